@@ -1,0 +1,113 @@
+#include "BmpBuilder.h"
+#include "Graphics.h"
+#include "Platform.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr TPixel White = 0x00FFFFFF;
+
+struct Surface {
+    TPixelBuffer buffer;
+    explicit Surface(int w, int h) : buffer(TPixelBuffer::Allocate(w, h))
+    {
+        for (int y = 0; y < h; ++y)
+            std::fill(View().Row(y), View().Row(y) + w, White);
+    }
+    TSurface View() const { return buffer.View(); }
+    TPixel At(int x, int y) const { return View().Row(y)[x]; }
+};
+
+TBitmap PatternBitmap(int w, int h)
+{
+    TBitmap bitmap;
+    const bmp::Bytes file = bmp::Rgb24(w, h, bmp::Pattern);
+    bitmap.LoadFromBytes(file.data(), file.size());
+    return bitmap;
+}
+
+} // namespace
+
+TEST(ColorToPixel, SwapsColorRefIntoTheSurfaceLayoutAndLooksUpSystemColours)
+{
+    EXPECT_EQ(ColorToPixel(TColor(0x00332211)), 0x00112233u);
+    EXPECT_EQ(ColorToPixel(clWhite), White);
+    const std::uint32_t desktop = Platform::SystemColor(1);
+    EXPECT_EQ(ColorToPixel(clBackground),
+              ((desktop & 0xFF) << 16) | (desktop & 0xFF00) | ((desktop >> 16) & 0xFF));
+}
+
+TEST(CanvasFillRect, FillsTheRectangleWithoutItsRightAndBottomEdgesClippedToTheSurface)
+{
+    struct Case {
+        const char* name;
+        TRect rect;
+        int left, top, right, bottom; // the pixels that must change
+    };
+    const Case cases[] = {
+        {"inside", {1, 2, 4, 5}, 1, 2, 4, 5},
+        {"past every edge", {-3, -4, 50, 60}, 0, 0, 7, 6},
+        {"empty", {3, 3, 3, 5}, 0, 0, 0, 0},
+        {"inside out", {5, 5, 2, 2}, 0, 0, 0, 0},
+        {"wholly outside", {-9, 0, -1, 6}, 0, 0, 0, 0},
+        {"extreme", {-2147483647 - 1, -2147483647 - 1, 2147483647, 2147483647}, 0, 0, 7, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Surface s(7, 6);
+        TCanvas canvas(s.View());
+        canvas.Brush->Color = TColor(0x000000FF);
+        canvas.FillRect(c.rect);
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 7; ++x) {
+                const bool in = x >= c.left && x < c.right && y >= c.top && y < c.bottom;
+                ASSERT_EQ(s.At(x, y), in ? 0x00FF0000u : White) << x << "," << y;
+            }
+    }
+}
+
+TEST(CanvasFillRect, ClearBrushDrawsNothing)
+{
+    Surface s(3, 3);
+    TCanvas canvas(s.View());
+    canvas.Brush->Color = clBlack;
+    canvas.Brush->Style = bsClear;
+    canvas.FillRect({0, 0, 3, 3});
+    EXPECT_EQ(s.At(1, 1), White);
+}
+
+TEST(CanvasDraw, CopiesThePictureUnscaledAndCutsOffWhatFallsOutside)
+{
+    const TBitmap picture = PatternBitmap(5, 4);
+    const struct {
+        const char* name;
+        int x, y;
+    } cases[] = {
+        {"inside", 2, 1},      {"over the left and top", -3, -2}, {"over the right and bottom", 6, 5},
+        {"over every edge", -1, -1}, {"wholly outside", 9, 0},    {"far outside", -2147483647, 2147483600},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Surface s(8, 7);
+        TCanvas canvas(s.View());
+        canvas.Draw(c.x, c.y, &picture);
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const long long px = (long long)x - c.x, py = (long long)y - c.y;
+                const bool in = px >= 0 && px < 5 && py >= 0 && py < 4;
+                ASSERT_EQ(s.At(x, y), in ? bmp::Pattern(int(px), int(py)) : White) << x << "," << y;
+            }
+    }
+}
+
+TEST(CanvasDraw, EmptyBitmapDrawsNothing)
+{
+    Surface s(2, 2);
+    TCanvas canvas(s.View());
+    const TBitmap empty;
+    canvas.Draw(0, 0, &empty);
+    EXPECT_EQ(s.At(0, 0), White);
+    EXPECT_EQ(empty.Width(), 0);
+    EXPECT_EQ(empty.Height(), 0);
+}

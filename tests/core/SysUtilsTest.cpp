@@ -1,0 +1,32 @@
+#include "Consts.h"
+#include "SysUtils.h"
+
+#include <gtest/gtest.h>
+
+TEST(Format, ReplacesTheOnePlaceholder)
+{
+    EXPECT_EQ(Format(Consts::SFOpenError, "C:\\a.bmp"), "ﾌｧｲﾙ C:\\a.bmp は開けません");
+    EXPECT_EQ(Format(Consts::SFOpenError, ""), "ﾌｧｲﾙ  は開けません");
+    EXPECT_EQ(Format(Consts::SInvalidRegType, "TileWallpaper"), "'TileWallpaper' のﾃﾞｰﾀ型が不正です");
+    // The argument is text, not a format of its own.
+    EXPECT_EQ(Format(Consts::SRegGetDataFailed, "%s%d"), "'%s%d' の取得に失敗しました");
+    EXPECT_EQ(Format(Consts::SReadError, "x"), "ｽﾄﾘｰﾑからの読み込みｴﾗｰ");
+}
+
+TEST(Exceptions, FollowTheHierarchyOfTheClassLibrary)
+{
+    // What a handler catching the base class would see.
+    EXPECT_THROW(throw EReadError("r"), EFilerError);
+    EXPECT_THROW(throw EReadError("r"), EStreamError);
+    EXPECT_THROW(throw EFOpenError("o"), EStreamError);
+    EXPECT_THROW(throw EOutOfResources("m"), EOutOfMemory);
+    EXPECT_THROW(throw EInvalidGraphic("g"), Exception);
+    EXPECT_THROW(throw ERegistryException("k"), Exception);
+    EXPECT_THROW(throw EInvalidOperation("c"), Exception);
+    EXPECT_THROW(throw EAbort(""), Exception);
+    try {
+        throw EFOpenError(Format(Consts::SFOpenError, "x"));
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "ﾌｧｲﾙ x は開けません");
+    }
+}

@@ -1,0 +1,201 @@
+#include "BmpBuilder.h"
+#include "Consts.h"
+#include "Graphics.h"
+#include "SysUtils.h"
+#include "WallpaperPicture.h"
+#include "WallpaperSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+TEST(PlacementOf, CentresOnlyForTheOneCharacterZero)
+{
+    const struct {
+        const char* tile;
+        TWallpaperPlacement expected;
+    } cases[] = {
+        {"0", wpCentre}, {"1", wpTile},   {"00", wpTile}, {" 0", wpTile},
+        {"0 ", wpTile},  {"", wpTile},    {"2", wpTile},  {"O", wpTile},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("TileWallpaper \"") + c.tile + "\"");
+        EXPECT_EQ(PlacementOf(TWallpaperSettings{"C:\\w.bmp", c.tile}), c.expected);
+    }
+    EXPECT_EQ(PlacementOf(TWallpaperSettings{"", std::string("0\0", 2)}), wpTile);
+}
+
+namespace {
+
+// A file in the test's working folder, removed again at the end of the test.
+struct TempFile {
+    std::string path;
+    TempFile(const char* name, const bmp::Bytes& bytes) : path(name)
+    {
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    ~TempFile() { std::remove(path.c_str()); }
+};
+
+} // namespace
+
+TEST(LoadWallpaperBitmap, ReadsAnyFileAsABitmapAndGivesTheHeadersSize)
+{
+    const TempFile bmpNamedJpeg("zandrel-test-picture.jpg", bmp::Rgb24(3, 2, bmp::Pattern));
+    TBitmap bitmap;
+    int w = -1, h = -1;
+    LoadWallpaperBitmap(&bitmap, bmpNamedJpeg.path, w, h);
+    EXPECT_EQ(w, 3);
+    EXPECT_EQ(h, 2);
+    EXPECT_EQ(bitmap.Pixels().Row(1)[2], bmp::Pattern(2, 1));
+
+    const TempFile empty("zandrel-test-empty.bmp", {});
+    TBitmap emptyBitmap;
+    LoadWallpaperBitmap(&emptyBitmap, empty.path, w, h);
+    EXPECT_EQ(w, 0);
+    EXPECT_EQ(h, 0);
+}
+
+TEST(LoadWallpaperBitmap, RaisesTheClassLibrarysErrors)
+{
+    const TempFile fiveBytes("zandrel-test-5.bmp", {'B', 'M', 0, 0, 0});
+    const TempFile jpeg("zandrel-test.jpg", {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0,
+                                             1, 1, 0, 0, 1, 0, 1, 0, 0});
+    TBitmap bitmap;
+    int w = 0, h = 0;
+    try {
+        LoadWallpaperBitmap(&bitmap, "", w, h);
+        FAIL() << "an empty path loaded";
+    } catch (const EFOpenError& e) {
+        EXPECT_EQ(e.Message(), "ﾌｧｲﾙ  は開けません");
+    }
+    try {
+        LoadWallpaperBitmap(&bitmap, "zandrel-test-missing.bmp", w, h);
+        FAIL() << "a missing file loaded";
+    } catch (const EFOpenError& e) {
+        EXPECT_EQ(e.Message(), "ﾌｧｲﾙ zandrel-test-missing.bmp は開けません");
+    }
+    try {
+        LoadWallpaperBitmap(&bitmap, fiveBytes.path, w, h);
+        FAIL() << "a 5-byte file loaded";
+    } catch (const EReadError& e) {
+        EXPECT_EQ(e.Message(), Consts::SReadError);
+    }
+    try {
+        LoadWallpaperBitmap(&bitmap, jpeg.path, w, h);
+        FAIL() << "a JPEG loaded";
+    } catch (const EInvalidGraphic& e) {
+        EXPECT_EQ(e.Message(), Consts::SInvalidBitmap);
+    }
+}
+
+namespace {
+
+constexpr TPixel White = 0x00FFFFFF;
+
+// The same picture stored top down: a negative height and the rows in the other order.
+bmp::Bytes TopDown(int w, int h)
+{
+    bmp::Bytes file = bmp::Rgb24(w, h, [h](int x, int y) { return bmp::Pattern(x, h - 1 - y); });
+    const std::uint32_t height = std::uint32_t(-h);
+    for (int i = 0; i < 4; ++i)
+        file[22 + i] = std::uint8_t(height >> (8 * i));
+    return file;
+}
+
+struct Composed {
+    TPixelBuffer buffer;
+    TPixel desktop = ColorToPixel(clBackground);
+
+    // Composes a pattern picture of w × h (a negative h stores it top down) on a white W × H.
+    Composed(int W, int H, int w, int h, TWallpaperPlacement placement)
+        : buffer(TPixelBuffer::Allocate(W, H))
+    {
+        const TSurface s = buffer.View();
+        for (int y = 0; y < H; ++y)
+            std::fill(s.Row(y), s.Row(y) + W, White);
+        TBitmap picture;
+        if (w != 0 || h != 0) {
+            const bmp::Bytes file = h < 0 ? TopDown(w, -h) : bmp::Rgb24(w, h, bmp::Pattern);
+            picture.LoadFromBytes(file.data(), file.size());
+        }
+        TCanvas canvas(s);
+        ComposeWallpaper(&canvas, W, H, &picture, picture.Width(), picture.Height(), placement);
+    }
+
+    // Every pixel against model(x, y).
+    template <class Model> void Expect(const Model& model) const
+    {
+        const TSurface s = buffer.View();
+        for (int y = 0; y < s.Height; ++y)
+            for (int x = 0; x < s.Width; ++x)
+                ASSERT_EQ(s.Row(y)[x], model(x, y)) << "at " << x << "," << y;
+    }
+};
+
+} // namespace
+
+TEST(ComposeWallpaper, CentresOneCopyOverTheDesktopColourHalvingTowardZero)
+{
+    const struct {
+        const char* name;
+        int W, H, w, h;
+        int x, y; // where the copy's top-left corner lands
+    } cases[] = {
+        {"smaller, odd margins", 1024, 768, 641, 480, 191, 144},
+        {"wider than the screen", 1024, 768, 1601, 480, -288, 144},
+        {"taller than the screen, odd", 64, 48, 10, 61, 27, -6},
+        {"exactly the screen", 320, 200, 320, 200, 0, 0},
+        {"stored top down", 40, 30, 10, -8, 15, 11},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Composed composed(c.W, c.H, c.w, c.h, wpCentre);
+        const int rows = c.h < 0 ? -c.h : c.h;
+        composed.Expect([&](int x, int y) {
+            const int px = x - c.x, py = y - c.y;
+            return px >= 0 && px < c.w && py >= 0 && py < rows ? bmp::Pattern(px, py)
+                                                               : composed.desktop;
+        });
+    }
+}
+
+TEST(ComposeWallpaper, TilesCopiesFromTheTopLeftCornerOverTheWholeSurface)
+{
+    const struct {
+        const char* name;
+        int W, H, w, h;
+    } cases[] = {
+        {"300 x 200 on 1024 x 768: 16 copies, the last column and row cut off", 1024, 768, 300, 200},
+        {"larger than the screen: one copy cut off", 50, 40, 64, 48},
+        {"1 x 1: one copy a pixel", 37, 23, 1, 1},
+        {"one row", 31, 9, 4, 1},
+        {"stored top down", 30, 20, 7, -6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Composed composed(c.W, c.H, c.w, c.h, wpTile);
+        const int rows = c.h < 0 ? -c.h : c.h;
+        composed.Expect([&](int x, int y) { return bmp::Pattern(x % c.w, y % rows); });
+    }
+}
+
+TEST(ComposeWallpaper, TilingAPictureWithoutPixelsShowsTheDesktopColourAndEnds)
+{
+    const Composed empty(20, 10, 0, 0, wpTile);
+    empty.Expect([&](int, int) { return empty.desktop; });
+    const Composed noColumns(20, 10, 0, 5, wpTile);
+    noColumns.Expect([&](int, int) { return noColumns.desktop; });
+    const Composed centredEmpty(20, 10, 0, 0, wpCentre);
+    centredEmpty.Expect([&](int, int) { return centredEmpty.desktop; });
+}
+
+TEST(ComposeWallpaper, ASurfaceWithNoPixelsIsLeftAlone)
+{
+    for (const TWallpaperPlacement placement : {wpCentre, wpTile}) {
+        const Composed none(0, 0, 3, 3, placement);
+        EXPECT_TRUE(none.buffer.Empty());
+    }
+}

@@ -1,0 +1,78 @@
+#include "Graphics.h"
+
+#include "Platform.h"
+
+#include <algorithm>
+#include <cstring>
+
+TPixel ColorToPixel(TColor color)
+{
+    const std::uint32_t value = std::uint32_t(color);
+    const std::uint32_t ref = (value & 0x80000000u) ? Platform::SystemColor(int(value & 0xFF))
+                                                    : (value & 0x00FFFFFFu);
+    // COLORREF is 0x00BBGGRR; the surface is 0x00RRGGBB.
+    return ((ref & 0xFF) << 16) | (ref & 0xFF00) | ((ref >> 16) & 0xFF);
+}
+
+void TBitmap::LoadFromFile(const std::string& FileName)
+{
+    // The file's bytes are freed as soon as the picture is decoded.
+    const std::vector<std::uint8_t> bytes = Platform::ReadWholeFile(FileName);
+    LoadFromBytes(bytes.data(), bytes.size());
+}
+
+void TBitmap::LoadFromBytes(const std::uint8_t* data, std::size_t size)
+{
+    TBmpImage image = DecodeBmp(data, size);
+    width_ = image.Width;
+    height_ = image.Height;
+    pixels_ = std::move(image.Pixels);
+}
+
+namespace {
+
+// The part of the rectangle (x, y, x + w, y + h) that lies on a surface of width × height, in
+// 64-bit arithmetic so that no position can overflow. Empty when nothing lies on it.
+struct TClip {
+    int Left, Top, Right, Bottom;
+    bool Empty() const { return Left >= Right || Top >= Bottom; }
+};
+
+TClip ClipTo(const TSurface& s, std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h)
+{
+    return {int(std::max<std::int64_t>(x, 0)), int(std::max<std::int64_t>(y, 0)),
+            int(std::min<std::int64_t>(x + w, s.Width)),
+            int(std::min<std::int64_t>(y + h, s.Height))};
+}
+
+} // namespace
+
+void TCanvas::FillRect(const TRect& Rect)
+{
+    if (brush_.Style == bsClear)
+        return;
+    const TClip c = ClipTo(target_, Rect.Left, Rect.Top, std::int64_t(Rect.Right) - Rect.Left,
+                           std::int64_t(Rect.Bottom) - Rect.Top);
+    if (c.Empty())
+        return;
+    const TPixel pixel = ColorToPixel(brush_.Color);
+    for (int y = c.Top; y < c.Bottom; ++y)
+        std::fill(target_.Row(y) + c.Left, target_.Row(y) + c.Right, pixel);
+}
+
+void TCanvas::Draw(int X, int Y, const TBitmap* Graphic)
+{
+    const TSurface source = Graphic->Pixels();
+    const TClip c = ClipTo(target_, X, Y, source.Width, source.Height);
+    if (c.Empty())
+        return;
+    const int columns = c.Right - c.Left;
+    const TPixel* from = source.Row(c.Top - Y) + (c.Left - X);
+    TPixel* to = target_.Row(c.Top) + c.Left;
+    for (int y = c.Top; y < c.Bottom; ++y, from += source.Pitch, to += target_.Pitch) {
+        if (columns == 1)
+            *to = *from; // the tiling of a one-column picture makes millions of these
+        else
+            std::memcpy(to, from, std::size_t(columns) * sizeof(TPixel));
+    }
+}

@@ -1,0 +1,78 @@
+// Colours, brushes, bitmaps and the canvas that draws them onto a pixel surface. Portable.
+#pragma once
+
+#include "BmpDecoder.h"
+#include "Surface.h"
+
+#include <cstdint>
+#include <string>
+
+// 0x00BBGGRR, or, with the top bit set, a system colour named by its low byte.
+using TColor = std::int32_t;
+
+inline constexpr TColor clBlack = 0x000000;
+inline constexpr TColor clWhite = 0xFFFFFF;
+inline constexpr TColor clBackground = TColor(0x80000001); // COLOR_BACKGROUND: the desktop
+inline constexpr TColor clBtnFace = TColor(0x8000000F);    // COLOR_BTNFACE
+
+// The pixel of a colour; a system colour is looked up at the moment of the call.
+TPixel ColorToPixel(TColor color);
+
+struct TRect {
+    int Left = 0, Top = 0, Right = 0, Bottom = 0; // covers Left <= x < Right, Top <= y < Bottom
+};
+
+enum TBrushStyle { bsSolid, bsClear };
+
+struct TBrush {
+    TColor Color = clWhite;
+    TBrushStyle Style = bsSolid;
+};
+
+// A picture read from a BMP file. A new bitmap is empty: 0 × 0, and drawing it changes nothing.
+class TBitmap {
+public:
+    // Reads the file at FileName (8-bit text in the active code page) as a BMP file, whatever its
+    // name or extension. The exceptions are those of Platform::ReadWholeFile and DecodeBmp; on
+    // failure the bitmap keeps what it had.
+    void LoadFromFile(const std::string& FileName);
+    // The same for a file already in memory.
+    void LoadFromBytes(const std::uint8_t* data, std::size_t size);
+
+    // As the file's header gives them: Height is negative for a picture stored top down.
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+
+    // The picture, upright: Width × |Height| pixels.
+    TSurface Pixels() const { return pixels_.View(); }
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    TPixelBuffer pixels_;
+};
+
+// Draws on a surface that it does not own.
+class TCanvas {
+public:
+    explicit TCanvas(TSurface target) : target_(target) {}
+    TCanvas(const TCanvas&) = delete;
+    TCanvas& operator=(const TCanvas&) = delete;
+
+    TBrush* const Brush = &brush_;
+
+    // Sets every pixel of Rect, its right and bottom edges excluded, to the brush's colour, which
+    // is looked up now; a bsClear brush draws nothing. What lies outside the surface is cut off.
+    void FillRect(const TRect& Rect);
+
+    // Copies the whole picture unscaled with its top-left corner at (X, Y), each pixel replacing
+    // the one beneath it; what falls outside the surface is cut off, and an empty bitmap draws
+    // nothing.
+    void Draw(int X, int Y, const TBitmap* Graphic);
+
+    const TSurface& Surface() const { return target_; }
+
+private:
+    TSurface target_;
+    TBrush brush_;
+};

@@ -1,0 +1,59 @@
+// The platform services for the native (Linux) build, where the portable part is tested.
+#include "Platform.h"
+
+#include "Consts.h"
+#include "SysUtils.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <new>
+
+namespace Platform {
+
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path)
+{
+    const int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (fd >= 0)
+            ::close(fd);
+        throw EFOpenError(Format(Consts::SFOpenError, path));
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+
+    if (std::uint64_t(info.st_size) > MaxFileBytes)
+        throw EStreamError(Consts::SMemoryStreamError);
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes.resize(std::size_t(info.st_size));
+    } catch (const std::bad_alloc&) {
+        throw EStreamError(Consts::SMemoryStreamError);
+    }
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (got <= 0)
+            throw EReadError(Consts::SReadError);
+        done += std::size_t(got);
+    }
+    return bytes;
+}
+
+std::uint32_t SystemColor(int index)
+{
+    // The colours of a standard Windows desktop, enough for the tests of the portable part.
+    switch (index) {
+    case 1: return 0x00A56E3A;  // COLOR_BACKGROUND
+    case 15: return 0x00F0F0F0; // COLOR_BTNFACE
+    default: return 0x00000000;
+    }
+}
+
+std::string AnsiToUtf8(const std::string& text) { return text; }
+
+} // namespace Platform

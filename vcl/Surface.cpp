@@ -1,0 +1,26 @@
+#include "Surface.h"
+
+#include "Consts.h"
+#include "SysUtils.h"
+
+#include <new>
+
+TPixelBuffer TPixelBuffer::Allocate(int width, int height)
+{
+    if (width < 0 || height < 0)
+        throw EOutOfResources(Consts::SOutOfResources);
+    const std::size_t w = std::size_t(width), h = std::size_t(height);
+    // size_t is 32 bits on i686: test against the limit before multiplying further.
+    if (w != 0 && h > MaxBytes / sizeof(TPixel) / w)
+        throw EOutOfResources(Consts::SOutOfResources);
+
+    TPixelBuffer buffer;
+    if (w * h != 0) {
+        buffer.bits_.reset(new (std::nothrow) TPixel[w * h]);
+        if (!buffer.bits_)
+            throw EOutOfResources(Consts::SOutOfResources);
+    }
+    buffer.width_ = width;
+    buffer.height_ = height;
+    return buffer;
+}

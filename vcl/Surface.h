@@ -1,0 +1,45 @@
+// The pixel surface that the BMP decoder fills, the canvas draws on and the window paints with one
+// BitBlt: 32 bits a pixel, 0x00RRGGBB (blue in the lowest byte, the layout of a 32-bit DIB), rows
+// top-down. Portable.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+using TPixel = std::uint32_t;
+
+// A view of pixels owned elsewhere.
+struct TSurface {
+    TPixel* Bits = nullptr; // the top-left pixel; null when Width or Height is 0
+    int Width = 0;
+    int Height = 0;         // rows, top-down
+    std::ptrdiff_t Pitch = 0; // pixels from the start of one row to the start of the next
+
+    TPixel* Row(int y) const { return Bits + y * Pitch; }
+};
+
+// Pixels on the heap, Width × Height with Pitch = Width.
+class TPixelBuffer {
+public:
+    TPixelBuffer() = default;
+
+    // Raises EOutOfResources "ｼｽﾃﾑ ﾘｿｰｽが足りません" when width × height × 4 does not fit in
+    // MaxBytes or the memory cannot be had. Both sizes must be 0 or more; the pixels are not
+    // initialised.
+    static TPixelBuffer Allocate(int width, int height);
+
+    // The largest buffer Allocate makes. Half a 32-bit process's address space at most goes to
+    // one picture, so that the screen's surface and the file's bytes still fit beside it.
+    static constexpr std::size_t MaxBytes = std::size_t(512) << 20;
+
+    TSurface View() const { return {bits_.get(), width_, height_, width_}; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    bool Empty() const { return width_ == 0 || height_ == 0; }
+
+private:
+    std::unique_ptr<TPixel[]> bits_;
+    int width_ = 0;
+    int height_ = 0;
+};

@@ -1,0 +1,50 @@
+#include "WallpaperPicture.h"
+
+#include "Graphics.h"
+
+#include <cstdint>
+
+void LoadWallpaperBitmap(TBitmap* Bitmap, const std::string& Path, int& Width, int& Height)
+{
+    Bitmap->LoadFromFile(Path);
+    Width = Bitmap->Width();
+    Height = Bitmap->Height();
+}
+
+namespace {
+
+void FillWithDesktopColour(TCanvas* Canvas, int W, int H)
+{
+    Canvas->Brush->Color = clBackground;
+    Canvas->Brush->Style = bsSolid;
+    Canvas->FillRect(TRect{0, 0, W, H});
+}
+
+} // namespace
+
+void ComposeWallpaper(TCanvas* Canvas, int W, int H, const TBitmap* Bitmap, int Width, int Height,
+                      TWallpaperPlacement Placement)
+{
+    // A picture stored top down has a negative height; it is placed by its number of rows.
+    // (The decoder refuses a height of INT_MIN, so the negation cannot overflow.)
+    const int rows = Height < 0 ? -Height : Height;
+
+    if (Placement == wpCentre) {
+        FillWithDesktopColour(Canvas, W, H);
+        // Signed halving rounds toward zero: the odd column goes to the right, the odd row to
+        // the bottom, on the screen or cut off beyond it.
+        Canvas->Draw((W - Width) / 2, (H - rows) / 2, Bitmap);
+        return;
+    }
+
+    // Copies of a picture with no columns or no rows would never advance: show the desktop
+    // colour, as the desktop itself does with no picture.
+    if (Width < 1 || rows < 1) {
+        FillWithDesktopColour(Canvas, W, H);
+        return;
+    }
+    // 64-bit positions: the last step past a large screen cannot overflow.
+    for (std::int64_t y = 0; y < H; y += rows)
+        for (std::int64_t x = 0; x < W; x += Width)
+            Canvas->Draw(int(x), int(y), Bitmap);
+}

@@ -1,0 +1,7 @@
+#include "WallpaperSettings.h"
+
+TWallpaperPlacement PlacementOf(const TWallpaperSettings& Settings)
+{
+    // Byte for byte: "00", " 0", "0 " and "" all tile.
+    return Settings.TileWallpaper == "0" ? wpCentre : wpTile;
+}
