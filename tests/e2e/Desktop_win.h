@@ -1,0 +1,143 @@
+// The driver's side of the desktop: what a user sees of another program, and the input a user
+// gives it, through the Win32 calls a test program may make from outside that program.
+#pragma once
+
+#include <windows.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+using namespace std::chrono_literals;
+
+// Polls cond every 20 ms until it holds or the limit passes; gives whether it held at the end.
+bool WaitUntil(const std::function<bool()>& cond, std::chrono::milliseconds limit = 15s);
+
+std::wstring Widen(const std::string& utf8);
+std::string Narrow(const std::wstring& text);
+
+// The path of a file with forward slashes (as CMake writes them) in the Windows form.
+std::wstring WindowsPath(std::wstring path);
+
+// The two wallpaper values under HKCU\Control Panel\Desktop, saved when made and put back, type,
+// data and absence alike, when destroyed.
+class DesktopSettings {
+public:
+    DesktopSettings();
+    ~DesktopSettings();
+    DesktopSettings(const DesktopSettings&) = delete;
+    DesktopSettings& operator=(const DesktopSettings&) = delete;
+
+    void SetString(const wchar_t* name, const std::wstring& value);
+    void SetDword(const wchar_t* name, DWORD value);
+    void Remove(const wchar_t* name);
+
+private:
+    struct Saved {
+        std::wstring Name;
+        bool Present = false;
+        DWORD Type = 0;
+        std::vector<BYTE> Data;
+    };
+    HKEY Key_ = nullptr;
+    std::vector<Saved> Saved_;
+};
+
+// The desktop background colour (COLOR_BACKGROUND), changed for the life of the object.
+class BackgroundColour {
+public:
+    explicit BackgroundColour(COLORREF colour);
+    ~BackgroundColour();
+    BackgroundColour(const BackgroundColour&) = delete;
+    BackgroundColour& operator=(const BackgroundColour&) = delete;
+
+private:
+    COLORREF Saved_;
+};
+
+// A program started by the driver. The destructor ends it if it is still running, so that a
+// failed test leaves nothing on the screen for the next one.
+class Process {
+public:
+    Process(const std::wstring& exe, const std::wstring& arguments = L"");
+    ~Process();
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    DWORD Id() const { return Info_.dwProcessId; }
+    DWORD ThreadId() const { return Info_.dwThreadId; }
+    bool Running() const;
+    // The exit code once the process has ended within the limit.
+    std::optional<DWORD> WaitForExit(std::chrono::milliseconds limit = 20s) const;
+    // Its top-level windows, hidden ones included, in z-order from the top.
+    std::vector<HWND> TopLevelWindows() const;
+
+private:
+    PROCESS_INFORMATION Info_{};
+};
+
+std::wstring WindowText(HWND window);
+std::wstring ClassName(HWND window);
+RECT WindowRect(HWND window);
+bool IsTopmost(HWND window);
+
+// The visible top-level window of the process that is owned by owner (nullptr: by nobody) and is
+// not a dialog box; nullptr when there is none.
+HWND FindOwnedWindow(const Process& process, HWND owner);
+// The application window: the process's unowned top-level window of zero size.
+HWND FindApplicationWindow(const Process& process);
+// A visible message box (#32770) of the process; nullptr when none is up.
+HWND FindMessageBox(const Process& process);
+// The text of a message box, as its static control holds it.
+std::wstring MessageBoxText(HWND box);
+// What a message box holds, for a failure message: its controls with their ids and texts.
+std::wstring DescribeChildren(HWND window);
+
+// Input, as the hardware would give it, through SendInput.
+enum class Button { Left, Right, Middle };
+void MoveMouse(int x, int y);
+void Press(Button button);
+void Release(Button button);
+void KeyDown(WORD vk);
+void KeyUp(WORD vk);
+void Tap(WORD vk);
+// Lets go of every modifier and mouse button, whatever a test left held.
+void ReleaseAll();
+
+// A key held down on the X server itself (by xdotool, through XTest) for the life of the object.
+// Wine takes a program's keyboard state from the X server when its window gets the focus: a key
+// pressed through SendInput before a program starts is up again for it, one held on the X server
+// stays down. keysym: an X key name, "Control_L", "Shift_L".
+class XKeyHold {
+public:
+    explicit XKeyHold(const char* keysym);
+    ~XKeyHold();
+    XKeyHold(const XKeyHold&) = delete;
+    XKeyHold& operator=(const XKeyHold&) = delete;
+
+private:
+    std::string Keysym_;
+};
+
+// The window that holds the mouse capture in a thread of another process; nullptr when none.
+HWND MouseCaptureOf(DWORD thread);
+
+// Whether the cursor shows, as GetCursorInfo reports it for the foreground thread.
+bool CursorShowing();
+
+// The screen as the user sees it, 0x00RRGGBB per pixel, rows from the top.
+struct Screenshot {
+    int Width = 0;
+    int Height = 0;
+    std::vector<std::uint32_t> Pixels;
+    std::uint32_t At(int x, int y) const { return Pixels[std::size_t(y) * Width + x]; }
+};
+Screenshot CaptureScreen();
+std::uint32_t Rgb(COLORREF colour); // a COLORREF as 0x00RRGGBB
+
+} // namespace e2e
