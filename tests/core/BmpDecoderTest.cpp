@@ -1,0 +1,539 @@
+#include "BmpBuilder.h"
+#include "BmpDecoder.h"
+#include "Consts.h"
+#include "SysUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using bmp::Bytes;
+using bmp::File;
+using bmp::Masks;
+using bmp::PackRows;
+using Rows = std::vector<std::vector<std::uint32_t>>; // top row first
+
+constexpr std::uint32_t BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3;
+
+// Distinct colours for colour tables; the red byte alone tells them apart.
+std::vector<std::uint32_t> Colours(int n)
+{
+    std::vector<std::uint32_t> c;
+    for (int i = 0; i < n; ++i)
+        c.push_back((std::uint32_t(i * 37 & 0xFF) << 16) | (std::uint32_t(i * 91 & 0xFF) << 8) |
+                    std::uint32_t(255 - i));
+    return c;
+}
+const std::vector<std::uint32_t> Pal = Colours(256);
+
+// The colours of colour indices, looked up in Pal.
+Rows Looked(const Rows& indices)
+{
+    Rows r = indices;
+    for (auto& row : r)
+        for (auto& v : row)
+            v = Pal[v];
+    return r;
+}
+
+Bytes Info(std::int32_t width, std::int32_t height, std::uint16_t bits,
+           std::uint32_t compression = BI_RGB, std::uint32_t clrUsed = 0)
+{
+    bmp::InfoHeader h;
+    h.Width = width;
+    h.Height = height;
+    h.BitCount = bits;
+    h.Compression = compression;
+    h.ClrUsed = clrUsed;
+    return h.Bytes40();
+}
+
+Bytes Core(std::uint16_t width, std::uint16_t height, std::uint16_t bits)
+{
+    bmp::CoreHeader h;
+    h.Width = width;
+    h.Height = height;
+    h.BitCount = bits;
+    return h.Bytes12();
+}
+
+Bytes Table(int entries, int entrySize = 4)
+{
+    return bmp::Palette(std::vector<std::uint32_t>(Pal.begin(), Pal.begin() + entries), entrySize);
+}
+
+Bytes Concat(Bytes a, const Bytes& b)
+{
+    bmp::AppendBytes(a, b);
+    return a;
+}
+
+Rows PixelsOf(const TBmpImage& image)
+{
+    const TSurface s = image.Pixels.View();
+    Rows rows(std::size_t(s.Height));
+    for (int y = 0; y < s.Height && s.Width > 0; ++y)
+        rows[y].assign(s.Row(y), s.Row(y) + s.Width);
+    return rows;
+}
+
+struct DecodeCase {
+    const char* Name;
+    Bytes File;
+    std::int32_t Width, Height; // as the header gives them
+    Rows Expected;              // 0x00RRGGBB, top row first
+};
+
+// 0x00RRGGBB pixels as written, for the cases that store true colour.
+const Rows Rgb2x3 = {{0x112233, 0x445566, 0x778899}, {0xAABBCC, 0xDDEEFF, 0x010203}};
+
+std::vector<DecodeCase> DecodeCases()
+{
+    const Rows idx1 = {{1, 0, 0, 1, 1, 1, 0, 1, 1, 0}, {0, 1, 1, 0, 0, 0, 1, 0, 0, 1}};
+    const Rows idx4 = {{0, 5, 15}, {15, 1, 9}};
+    const Rows idx8 = {{0, 255, 7}, {128, 1, 200}};
+    return {
+        // The OS/2 header: RGBTRIPLE tables.
+        {"Core1BitRowsPaddedTo4Bytes", File(Core(10, 2, 1), Table(2, 3), PackRows(1, idx1)),
+         10, 2, Looked(idx1)},
+        {"Core4Bit", File(Core(3, 2, 4), Table(16, 3), PackRows(4, idx4)), 3, 2,
+         Looked(idx4)},
+        {"Core8Bit", File(Core(3, 2, 8), Table(256, 3), PackRows(8, idx8)), 3, 2,
+         Looked(idx8)},
+        {"Core24Bit", File(Core(3, 2, 24), {}, PackRows(24, Rgb2x3)), 3, 2, Rgb2x3},
+        // An OS/2 writer stores 3 of 256 entries and says so only with the pixel offset.
+        {"CoreShortTableEndsAtThePixelOffset",
+         File(Core(3, 1, 8), Table(3, 3), PackRows(8, {{2, 3, 0}})), 3, 1,
+         {{Pal[2], 0, Pal[0]}}},
+        // Two whole entries and a part of a third before the pixels: the part is no entry.
+        {"CoreTableEntryCutByThePixelOffset",
+         File(Core(2, 1, 8), Concat(Table(2, 3), {9, 9}), PackRows(8, {{1, 2}})), 2, 1,
+         {{Pal[1], 0}}},
+
+        // The Windows header: RGBQUAD tables, ClrUsed.
+        {"Info1Bit", File(Info(10, 2, 1), Table(2), PackRows(1, idx1)), 10, 2,
+         Looked(idx1)},
+        {"Info4Bit", File(Info(3, 2, 4), Table(16), PackRows(4, idx4)), 3, 2,
+         Looked(idx4)},
+        {"Info8Bit", File(Info(3, 2, 8), Table(256), PackRows(8, idx8)), 3, 2,
+         Looked(idx8)},
+        {"Info4BitIndexBeyondClrUsedIsBlack",
+         File(Info(4, 1, 4, BI_RGB, 3), Table(3), PackRows(4, {{2, 3, 15, 0}})), 4, 1,
+         {{Pal[2], 0, 0, Pal[0]}}},
+        // A count above 2^bits is capped, the pixel offset (0) saying nothing here: the pixels
+        // follow the two entries.
+        {"Info1BitClrUsedAboveTheDepthIsCapped",
+         File(Info(2, 1, 1, BI_RGB, 300), Table(2), PackRows(1, {{1, 0}}), 0), 2, 1,
+         {{Pal[1], Pal[0]}}},
+        {"Info24Bit", File(Info(3, 2, 24), {}, PackRows(24, Rgb2x3)), 3, 2, Rgb2x3},
+        {"Info24BitTopDown", File(Info(3, -2, 24), {}, PackRows(24, Rgb2x3, true)), 3, -2,
+         Rgb2x3},
+        {"Info8BitTopDown", File(Info(3, -2, 8), Table(256), PackRows(8, idx8, true)), 3,
+         -2, Looked(idx8)},
+        // 5-5-5, the top bit unused; 31 is 255 and 16 is 132 (16 * 255 / 31 = 131.6).
+        {"Info16BitRgbIs555",
+         File(Info(5, 1, 16), {}, PackRows(16, {{0x7FFF, 0x7C00, 0x0001, 0x0210, 0x8000}})),
+         5, 1, {{0xFFFFFF, 0xFF0000, 0x000008, 0x008484, 0}}},
+        // 5-6-5: green's 63 is 255, 1 is 4 and 32 is 130 (32 * 255 / 63 = 129.52).
+        {"Info16BitFields565",
+         File(Info(5, 1, 16, BI_BITFIELDS), Masks(0xF800, 0x07E0, 0x001F),
+                   PackRows(16, {{0xFFFF, 0xF800, 0x0020, 0x0400, 0x001F}})),
+         5, 1, {{0xFFFFFF, 0xFF0000, 0x000400, 0x008200, 0x0000FF}}},
+        {"Info32BitRgbIgnoresTheTopByte",
+         File(Info(2, 1, 32), {}, PackRows(32, {{0xAA112233, 0xFF000000}})), 2, 1,
+         {{0x112233, 0}}},
+        {"Info32BitFieldsInAnotherOrder",
+         File(Info(1, 1, 32, BI_BITFIELDS), Masks(0xFF, 0xFF00, 0xFF0000),
+                   PackRows(32, {{0x00332211}})),
+         1, 1, {{0x112233}}},
+        // 10-10-10: 512 * 255 / 1023 = 127.6 gives 128, 2 gives 0.499 -> 0, 3 gives 0.748 -> 1.
+        {"Info32BitFields101010",
+         File(Info(2, 1, 32, BI_BITFIELDS), Masks(0x3FF00000, 0x000FFC00, 0x000003FF),
+                   PackRows(32, {{(1023u << 20) | (512u << 10) | 1u,
+                                  (3u << 20) | (1023u << 10) | 2u}})),
+         2, 1, {{0xFF8000, 0x01FF00}}},
+        // A mask as wide as the pixel, one that overlaps it, and a zero mask. 2^31 * 255 /
+        // (2^32 - 1) is just above 127.5, and (2^31 - 1) * 255 / (2^32 - 1) just below.
+        {"Info32BitFieldsFullWidthAndZeroMasks",
+         File(Info(3, 1, 32, BI_BITFIELDS), Masks(0xFFFFFFFF, 0, 0x000000FF),
+                   PackRows(32, {{0xFFFFFFFF, 0x80000000, 0x7FFFFFFF}})),
+         3, 1, {{0xFF00FF, 0x800000, 0x7F00FF}}},
+
+        // Where the pixels start.
+        {"PixelOffsetPastTheTable",
+         File(Info(2, 1, 8, BI_RGB, 2), Concat(Table(2), {0xEE, 0xEE, 0xEE, 0xEE}),
+                   PackRows(8, {{1, 0}})),
+         2, 1, {{Pal[1], Pal[0]}}},
+        {"PixelOffsetPastTheMasks",
+         File(Info(1, 1, 16, BI_BITFIELDS), Concat(Masks(0xF800, 0x07E0, 0x001F), {0xEE, 0xEE}),
+                   PackRows(16, {{0xF800}})),
+         1, 1, {{0xFF0000}}},
+        {"PixelOffsetPastTheHeader",
+         File(Info(2, 1, 24), {0xEE, 0xEE, 0xEE}, PackRows(24, {{0x112233, 0x445566}})),
+         2, 1, {{0x112233, 0x445566}}},
+        {"PixelOffsetInsideTheHeaderIsIgnored",
+         File(Info(2, 1, 24), {}, PackRows(24, {{0x112233, 0x445566}}), 20), 2, 1,
+         {{0x112233, 0x445566}}},
+        {"PixelOffsetInsideTheMasksIsIgnored",
+         File(Info(1, 1, 16, BI_BITFIELDS), Masks(0xF800, 0x07E0, 0x001F),
+                   PackRows(16, {{0x07E0}}), 14 + 40 + 4),
+         1, 1, {{0x00FF00}}},
+        {"PixelOffsetPastTheEndIsIgnored",
+         File(Info(2, 1, 24), {}, PackRows(24, {{0x112233, 0x445566}}), 100000), 2, 1,
+         {{0x112233, 0x445566}}},
+        // Some writers leave out the last row's padding.
+        {"LastRowWithoutPadding",
+         File(Info(1, 2, 24), {}, {0x33, 0x22, 0x11, 0, 0x66, 0x55, 0x44}), 1, 2,
+         {{0x445566}, {0x112233}}},
+
+        // RLE8, bottom row first: a run and an end of line; an absolute run of 3 (padded to 4
+        // bytes) and a run; a delta right by 1, a run of 2 and the end of the picture.
+        {"Rle8",
+         File(Info(4, 3, 8, BI_RLE8), Table(256),
+                   {3, 1, 0, 0, /**/ 0, 3, 2, 3, 4, 0, 1, 5, 0, 0, /**/ 0, 2, 1, 0, 2, 6, 0, 1}),
+         4, 3,
+         {{0, Pal[6], Pal[6], 0}, {Pal[2], Pal[3], Pal[4], Pal[5]}, {Pal[1], Pal[1], Pal[1], 0}}},
+        // RLE4: a run of alternating indices; an absolute run of 5 (3 bytes, padded to 4) and a
+        // run of 1.
+        {"Rle4",
+         File(Info(6, 2, 4, BI_RLE4), Table(16),
+                   {5, 0x12, 0, 0, /**/ 0, 5, 0x34, 0x56, 0x70, 0, 1, 0x88, 0, 1}),
+         6, 2,
+         {{Pal[3], Pal[4], Pal[5], Pal[6], Pal[7], Pal[8]},
+          {Pal[1], Pal[2], Pal[1], Pal[2], Pal[1], 0}}},
+        // Each run starts with its first index, wherever the run before it ended.
+        {"Rle4RunAfterAnOddRun", File(Info(4, 1, 4, BI_RLE4), Table(16), {1, 0x90, 3, 0x12, 0, 1}),
+         4, 1, {{Pal[9], Pal[1], Pal[2], Pal[1]}}},
+        // Runs past the right edge are cut off there and do not wrap; what follows the last row
+        // is not drawn anywhere.
+        {"RleRunsPastTheEdgesAreCutOff",
+         File(Info(3, 2, 8, BI_RLE8), Table(256),
+                   {5, 1, 0, 0, /**/ 0, 4, 2, 3, 4, 5, 0, 0, /**/ 3, 7, 0, 0, 2, 8}),
+         3, 2, {{Pal[2], Pal[3], Pal[4]}, {Pal[1], Pal[1], Pal[1]}}},
+        {"Rle4RunsPastTheEdgeAreCutOff",
+         File(Info(3, 1, 4, BI_RLE4), Table(16), {7, 0x12, 0, 0, 0, 0, 0, 1}), 3, 1,
+         {{Pal[1], Pal[2], Pal[1]}}},
+        {"RleStreamEndingEarlyLeavesTheRestBlack",
+         File(Info(3, 2, 8, BI_RLE8), Table(256), {2, 1}), 3, 2, {{0, 0, 0}, {Pal[1], Pal[1], 0}}},
+        {"RleDeltaLeavingThePictureEndsIt",
+         File(Info(2, 2, 8, BI_RLE8), Table(256), {1, 1, 0, 2, 0, 5, 2, 3, 0, 1}), 2, 2,
+         {{0, 0}, {Pal[1], 0}}},
+        {"RleDeltaUpAndAcross",
+         File(Info(3, 2, 8, BI_RLE8), Table(256), {0, 2, 2, 1, 1, 9, 0, 1}), 3, 2,
+         {{0, 0, Pal[9]}, {0, 0, 0}}},
+
+        // Empty pictures.
+        {"WidthZero", File(Info(0, 5, 24), {}, {}), 0, 5, Rows(5)},
+        {"HeightZero", File(Core(7, 0, 24), {}, {}), 7, 0, {}},
+        {"TopDownWidthZero", File(Info(0, -3, 8), Table(256), {}), 0, -3, Rows(3)},
+        {"EmptyFile", {}, 0, 0, {}},
+    };
+}
+
+} // namespace
+
+TEST(DecodeBmp, DecodesEachFormExactly)
+{
+    for (const DecodeCase& c : DecodeCases()) {
+        SCOPED_TRACE(c.Name);
+        try {
+            const TBmpImage image = DecodeBmp(c.File.data(), c.File.size());
+            EXPECT_EQ(image.Width, c.Width);
+            EXPECT_EQ(image.Height, c.Height);
+            EXPECT_EQ(image.Pixels.Width(), c.Width);
+            EXPECT_EQ(image.Pixels.Height(), c.Height < 0 ? -c.Height : c.Height);
+            EXPECT_EQ(PixelsOf(image), c.Expected);
+        } catch (const Exception& e) {
+            ADD_FAILURE() << "raised " << e.Message();
+        }
+    }
+}
+
+TEST(DecodeBmp, ReadsTheCoreHeaderSizesAsUnsigned)
+{
+    // 40000 is negative as a signed 16-bit number.
+    const Rows oneRow = {std::vector<std::uint32_t>(40000, 1)};
+    const Bytes wide = File(Core(40000, 1, 1), Table(2, 3), PackRows(1, oneRow));
+    const TBmpImage w = DecodeBmp(wide.data(), wide.size());
+    EXPECT_EQ(w.Width, 40000);
+    EXPECT_EQ(w.Height, 1);
+    EXPECT_EQ(PixelsOf(w), Looked(oneRow));
+
+    const Bytes tall = File(Core(1, 40000, 24), {}, Bytes(4 * 40000, 0x40));
+    const TBmpImage t = DecodeBmp(tall.data(), tall.size());
+    EXPECT_EQ(t.Width, 1);
+    EXPECT_EQ(t.Height, 40000);
+    EXPECT_EQ(t.Pixels.Height(), 40000);
+    EXPECT_EQ(t.Pixels.View().Row(39999)[0], 0x404040u);
+}
+
+TEST(DecodeBmp, ScalesEvery16BitPixelExactly)
+{
+    // Every 5-6-5 value once in a 256 × 256 picture, and four times in a picture large enough
+    // to be decoded through a table of all 65536 pixels.
+    const auto expected = [](std::uint32_t v) {
+        const auto scaled = [](std::uint32_t c, double max) {
+            return std::uint32_t(std::lround(c * 255.0 / max));
+        };
+        return (scaled(v >> 11, 31) << 16) | (scaled((v >> 5) & 63, 63) << 8) | scaled(v & 31, 31);
+    };
+    for (const int height : {256, 1024}) {
+        SCOPED_TRACE(height);
+        Rows rows(std::size_t(height), std::vector<std::uint32_t>(256));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < 256; ++x)
+                rows[y][x] = std::uint32_t(y * 256 + x) & 0xFFFF;
+        const Bytes file = File(Info(256, height, 16, BI_BITFIELDS), Masks(0xF800, 0x07E0, 0x001F),
+                                     PackRows(16, rows));
+        const Rows pixels = PixelsOf(DecodeBmp(file.data(), file.size()));
+        int wrong = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < 256; ++x)
+                if (pixels[y][x] != expected(rows[y][x]) && ++wrong <= 5)
+                    ADD_FAILURE() << "pixel " << rows[y][x] << " gave " << pixels[y][x];
+    }
+}
+
+namespace {
+
+enum class Outcome { Decodes, ReadError, InvalidGraphic, OutOfResources, OtherException };
+
+const char* NameOf(Outcome o)
+{
+    switch (o) {
+    case Outcome::Decodes: return "decodes";
+    case Outcome::ReadError: return "EReadError";
+    case Outcome::InvalidGraphic: return "EInvalidGraphic";
+    case Outcome::OutOfResources: return "EOutOfResources";
+    default: return "another exception";
+    }
+}
+
+// What decoding a file gives; the message of each exception is checked on the way.
+Outcome OutcomeOf(const Bytes& file)
+{
+    // A copy of exactly the file's length, so that the sanitizers see any read past its end.
+    const std::unique_ptr<std::uint8_t[]> bytes(new std::uint8_t[file.size()]);
+    std::copy(file.begin(), file.end(), bytes.get());
+    try {
+        DecodeBmp(file.empty() ? nullptr : bytes.get(), file.size());
+        return Outcome::Decodes;
+    } catch (const EReadError& e) {
+        EXPECT_EQ(e.Message(), Consts::SReadError);
+        return Outcome::ReadError;
+    } catch (const EInvalidGraphic& e) {
+        EXPECT_EQ(e.Message(), Consts::SInvalidBitmap);
+        return Outcome::InvalidGraphic;
+    } catch (const EOutOfResources& e) {
+        EXPECT_EQ(e.Message(), Consts::SOutOfResources);
+        return Outcome::OutOfResources;
+    } catch (const Exception&) {
+        return Outcome::OtherException;
+    }
+}
+
+// The file with its information header's size field replaced and the header made that long.
+Bytes WithHeaderSize(std::uint32_t size)
+{
+    Bytes dib = Info(2, 2, 24);
+    dib[0] = std::uint8_t(size);
+    dib[1] = std::uint8_t(size >> 8);
+    if (dib.size() < size)
+        dib.resize(size, 0);
+    return File(dib, {}, PackRows(24, {{1, 2}, {3, 4}}));
+}
+
+Bytes Prefix(const Bytes& file, std::size_t n)
+{
+    return Bytes(file.begin(), file.begin() + std::ptrdiff_t(n));
+}
+
+Bytes WithPlanes(std::uint16_t planes)
+{
+    bmp::InfoHeader h;
+    h.Planes = planes;
+    return File(h.Bytes40(), {}, {1, 2, 3, 0});
+}
+
+struct ErrorCase {
+    const char* Name;
+    Bytes File;
+    Outcome Expected;
+};
+
+std::vector<ErrorCase> ErrorCases()
+{
+    const Bytes valid24 = bmp::Rgb24(2, 2, bmp::Pattern);
+    Bytes jpeg = valid24;
+    jpeg[0] = 0xFF;
+    jpeg[1] = 0xD8;
+    Bytes os2Array = valid24;
+    os2Array[1] = 'A';
+    const Bytes px = {1, 2, 3, 0, 4, 5, 6, 0};
+    const Bytes rle = {2, 1, 0, 1};
+    const Outcome Invalid = Outcome::InvalidGraphic;
+    return {
+        {"Size1", Prefix(valid24, 1), Outcome::ReadError},
+        {"Size5", Prefix(valid24, 5), Outcome::ReadError},
+        {"Size13", Prefix(valid24, 13), Outcome::ReadError},
+        {"Size14FileHeaderAlone", Prefix(valid24, 14), Invalid},
+        {"Size17HeaderSizeCutShort", Prefix(valid24, 17), Invalid},
+        {"JpegSignature", jpeg, Invalid},
+        {"Os2BitmapArraySignature", os2Array, Invalid},
+
+        {"HeaderSize0", WithHeaderSize(0), Invalid},
+        {"HeaderSize16", WithHeaderSize(16), Invalid},
+        {"HeaderSize52", WithHeaderSize(52), Invalid},
+        {"HeaderSize64", WithHeaderSize(64), Invalid},
+        {"HeaderSize108", WithHeaderSize(108), Invalid},
+        {"HeaderSize124", WithHeaderSize(124), Invalid},
+        {"InfoHeaderCutShort", Prefix(valid24, 14 + 39), Invalid},
+        {"CoreHeaderCutShort", Prefix(File(Core(1, 1, 24), {}, {1, 2, 3, 0}), 14 + 11),
+         Invalid},
+
+        {"HeightIntMin", File(Info(1, INT_MIN, 24), {}, px), Invalid},
+        {"NegativeWidth", File(Info(-1, 1, 24), {}, px), Invalid},
+        {"Rle8TopDown", File(Info(2, -1, 8, BI_RLE8), Table(256), rle), Invalid},
+        {"Rle4TopDown", File(Info(2, -1, 4, BI_RLE4), Table(16), rle), Invalid},
+        {"InfoPlanes0", WithPlanes(0), Invalid},
+        {"InfoPlanes2", WithPlanes(2), Invalid},
+
+        // Valid forms that are not decoded.
+        {"Info0Bit", File(Info(1, 1, 0), {}, px), Invalid},
+        {"Info2Bit", File(Info(1, 1, 2), Table(4), px), Invalid},
+        {"Info48Bit", File(Info(1, 1, 48), {}, px), Invalid},
+        {"Core16Bit", File(Core(1, 1, 16), {}, px), Invalid},
+        {"Core32Bit", File(Core(1, 1, 32), {}, px), Invalid},
+        {"Rle8With4Bits", File(Info(2, 1, 4, BI_RLE8), Table(16), rle), Invalid},
+        {"Rle4With8Bits", File(Info(2, 1, 8, BI_RLE4), Table(256), rle), Invalid},
+        {"BitFieldsWith24Bits",
+         File(Info(1, 1, 24, BI_BITFIELDS), Masks(0xFF0000, 0xFF00, 0xFF), px),
+         Invalid},
+        {"BitFieldsWith8Bits", File(Info(1, 1, 8, BI_BITFIELDS), Table(256), px), Invalid},
+        {"Jpeg", File(Info(1, 1, 0, 4), {}, px), Invalid},
+        {"Png", File(Info(1, 1, 0, 5), {}, px), Invalid},
+        {"AlphaBitFields", File(Info(1, 1, 32, 6), Masks(0xFF0000, 0xFF00, 0xFF), px),
+         Invalid},
+
+        // Files that end too early.
+        {"EndsInsideTheColourTable", Prefix(File(Info(1, 1, 8), Table(256), px), 14 + 40 + 1000),
+         Invalid},
+        {"EndsInsideTheCoreColourTable",
+         Prefix(File(Core(1, 1, 4), Table(16, 3), px), 14 + 12 + 40),
+         Invalid},
+        {"EndsInsideTheMasks",
+         Prefix(File(Info(1, 1, 16, BI_BITFIELDS), Masks(0xF800, 0x07E0, 0x1F), px), 14 + 40 + 8),
+         Invalid},
+        {"EndsBeforeTheLastPixel", Prefix(valid24, valid24.size() - 3), Invalid},
+        {"NoPixelsAtAll", File(Info(1, 1, 24), {}, {}), Invalid},
+        {"TopDownEndsBeforeTheLastRow",
+         File(Info(1, -3, 24), {}, {1, 2, 3, 0, 4, 5, 6, 0}), Invalid},
+    };
+}
+
+} // namespace
+
+TEST(DecodeBmp, RefusesBrokenAndUnsupportedFiles)
+{
+    for (const ErrorCase& c : ErrorCases()) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_STREQ(NameOf(OutcomeOf(c.File)), NameOf(c.Expected));
+    }
+}
+
+TEST(DecodeBmp, EveryPrefixOfAValidFileDecodesOrFailsCleanly)
+{
+    const struct {
+        const char* Name;
+        Bytes File;
+        bool Rle;
+    } files[] = {
+        {"Core8BitShortTable",
+         File(Core(3, 2, 8), Table(5, 3), PackRows(8, {{0, 1, 2}, {3, 4, 9}})),
+         false},
+        {"Info1Bit",
+         File(Info(10, 2, 1), Table(2),
+              PackRows(1, {{1, 0, 1, 1, 0, 0, 1, 0, 1, 1}, {0, 1, 0, 0, 1, 1, 0, 1, 0, 0}})),
+         false},
+        {"Info24BitTopDown", File(Info(3, -2, 24), {}, PackRows(24, Rgb2x3, true)), false},
+        {"Info16BitFields", File(Info(3, 2, 16, BI_BITFIELDS), Masks(0xF800, 0x07E0, 0x1F),
+                                      PackRows(16, {{1, 2, 3}, {0xFFFF, 0x1234, 0x8000}})),
+         false},
+        {"Info32Bit", File(Info(2, 2, 32), {}, PackRows(32, {{1, 2}, {3, 0xFFFFFFFF}})), false},
+        {"Rle8", File(Info(4, 3, 8, BI_RLE8), Table(256),
+                           {3, 1, 0, 0, 0, 3, 2, 3, 4, 0, 1, 5, 0, 0, 0, 2, 1, 0, 2, 6, 0, 1}),
+         true},
+        {"Rle4", File(Info(6, 2, 4, BI_RLE4), Table(16),
+                           {5, 0x12, 0, 0, 0, 5, 0x34, 0x56, 0x70, 0, 1, 0x88, 0, 1}),
+         true},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.Name);
+        const TBmpImage whole = DecodeBmp(f.File.data(), f.File.size());
+        const Rows wholePixels = PixelsOf(whole);
+        for (std::size_t n = 0; n < f.File.size(); ++n) {
+            SCOPED_TRACE("prefix of " + std::to_string(n) + " bytes");
+            const Bytes prefix = Prefix(f.File, n);
+            const Outcome o = OutcomeOf(prefix);
+            if (n == 0)
+                EXPECT_EQ(o, Outcome::Decodes);
+            else if (n < 14)
+                EXPECT_EQ(o, Outcome::ReadError);
+            else
+                EXPECT_TRUE(o == Outcome::Decodes || o == Outcome::InvalidGraphic) << NameOf(o);
+            if (o != Outcome::Decodes || n == 0)
+                continue;
+            // What a prefix decodes to is the whole file's picture, but for RLE pixels that
+            // its stream no longer reached, which are black.
+            const TBmpImage image = DecodeBmp(prefix.data(), prefix.size());
+            ASSERT_EQ(image.Width, whole.Width);
+            ASSERT_EQ(image.Height, whole.Height);
+            const Rows pixels = PixelsOf(image);
+            if (!f.Rle) {
+                EXPECT_EQ(pixels, wholePixels);
+                continue;
+            }
+            for (std::size_t y = 0; y < pixels.size(); ++y) {
+                for (std::size_t x = 0; x < pixels[y].size(); ++x) {
+                    if (pixels[y][x] != 0) {
+                        EXPECT_EQ(pixels[y][x], wholePixels[y][x]) << "at " << x << ", " << y;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(DecodeBmp, SmallFilesClaimingHugePicturesAllocateNothing)
+{
+    // 60 bytes claiming 65535 × 65535: each picture is far above TPixelBuffer::MaxBytes, so had
+    // the buffer been asked for before the bytes were counted, EOutOfResources would come instead.
+    for (const std::uint16_t bits : {1, 8, 24, 32}) {
+        SCOPED_TRACE(bits);
+        for (const std::int32_t height : {65535, -65535}) {
+            const Bytes file = File(Info(65535, height, bits, BI_RGB, 1), {}, {0, 0, 0, 0, 0, 0});
+            ASSERT_EQ(file.size(), 60u);
+            EXPECT_STREQ(NameOf(OutcomeOf(file)), NameOf(Outcome::InvalidGraphic));
+        }
+    }
+    const Bytes core = File(Core(65535, 65535, 24), {}, Bytes(34, 0));
+    ASSERT_EQ(core.size(), 60u);
+    EXPECT_STREQ(NameOf(OutcomeOf(core)), NameOf(Outcome::InvalidGraphic));
+
+    // An RLE stream's length says nothing of the picture's size, so only the buffer's limit stops
+    // a kilobyte claiming 16384 × 16384 (1 GiB of pixels).
+    Bytes stream;
+    for (int i = 0; i < 100; ++i)
+        bmp::AppendBytes(stream, {255, 1, 0, 0});
+    const Bytes rle = File(Info(16384, 16384, 8, BI_RLE8), Table(256), stream);
+    ASSERT_LT(rle.size(), 1500u);
+    EXPECT_STREQ(NameOf(OutcomeOf(rle)), NameOf(Outcome::OutOfResources));
+}

@@ -1,0 +1,542 @@
+// The BMP decoder. The headers and the colour table are read with explicit bounds checks, once
+// each; the pixels are checked against the bytes present once for the whole block (uncompressed)
+// or once per run (RLE), so the loops over the pixels read and write without further tests.
+#include "BmpDecoder.h"
+
+#include "Consts.h"
+#include "SysUtils.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Why a file is refused. Every reason raises the same EInvalidGraphic with the same message; the
+// names keep apart, here in the code, a file that breaks the BMP format from a valid one in a form
+// that this decoder does not read.
+enum class TBmpFault {
+    // Corrupt: the file breaks the format.
+    NotBitmap,        // the file header does not start with "BM"
+    TruncatedHeader,  // the file ends inside its information header, colour table or masks
+    TruncatedPixels,  // the file ends before the uncompressed pixels that its header describes
+    BadGeometry,      // a negative width, a height of INT_MIN, or an RLE picture stored top down
+    BadPlanes,        // the format has one colour plane, always
+    // Unsupported: valid, but not decoded here.
+    UnsupportedHeader, // an information header of neither 12 nor 40 bytes (the 108- and 124-byte
+                       // forms of Windows 95 and 98, OS/2 2.x's 64 bytes, ...)
+    UnsupportedFormat, // a depth or compression not decoded (2 bits, BI_JPEG, BI_PNG, ...)
+};
+
+[[noreturn]] void Fail(TBmpFault)
+{
+    throw EInvalidGraphic(Consts::SInvalidBitmap);
+}
+
+constexpr std::size_t FileHeaderSize = 14;
+constexpr std::size_t PixelOffsetAt = 10; // bfOffBits: the only field read after "BM"
+
+std::uint16_t U16(const std::uint8_t* p)
+{
+    return std::uint16_t(p[0] | (p[1] << 8));
+}
+
+std::uint32_t U32(const std::uint8_t* p)
+{
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
+           (std::uint32_t(p[3]) << 24);
+}
+
+// The two information headers read, each field at its place in the file. Both are read only once
+// the bytes are known to be present.
+
+// BITMAPCOREHEADER, the OS/2 form, 12 bytes.
+struct TBitmapCoreHeader {
+    static constexpr std::uint32_t Size = 12;
+    std::uint16_t bcWidth;  // unsigned: 0 to 65535
+    std::uint16_t bcHeight; // unsigned too, so always stored bottom up
+    std::uint16_t bcPlanes;
+    std::uint16_t bcBitCount;
+
+    static TBitmapCoreHeader Read(const std::uint8_t* p)
+    {
+        return {U16(p + 4), U16(p + 6), U16(p + 8), U16(p + 10)};
+    }
+};
+
+// BITMAPINFOHEADER, the Windows form, 40 bytes.
+struct TBitmapInfoHeader {
+    static constexpr std::uint32_t Size = 40;
+    std::int32_t biWidth;
+    std::int32_t biHeight; // negative for a picture stored top down
+    std::uint16_t biPlanes;
+    std::uint16_t biBitCount;
+    std::uint32_t biCompression;
+    std::uint32_t biClrUsed; // entries of the colour table; 0 means 2^biBitCount
+    // biSizeImage, the resolution and biClrImportant play no part in decoding.
+
+    static TBitmapInfoHeader Read(const std::uint8_t* p)
+    {
+        return {std::int32_t(U32(p + 4)), std::int32_t(U32(p + 8)), U16(p + 12), U16(p + 14),
+                U32(p + 16), U32(p + 32)};
+    }
+};
+
+// biCompression.
+constexpr std::uint32_t BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3;
+
+enum class TCoding { Plain, Rle8, Rle4, BitFields };
+
+// What either header says about the picture, once checked.
+struct TFormat {
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+    unsigned Bits = 0;
+    TCoding Coding = TCoding::Plain;
+    std::uint32_t ClrUsed = 0; // 0: as many entries as the depth has colours
+    std::size_t EntrySize = 0; // RGBTRIPLE (3) after the core header, RGBQUAD (4) after the other
+};
+
+TFormat FormatOf(const TBitmapCoreHeader& h)
+{
+    if (h.bcPlanes != 1)
+        Fail(TBmpFault::BadPlanes);
+    if (h.bcBitCount != 1 && h.bcBitCount != 4 && h.bcBitCount != 8 && h.bcBitCount != 24)
+        Fail(TBmpFault::UnsupportedFormat);
+    TFormat f;
+    f.Width = h.bcWidth;
+    f.Height = h.bcHeight;
+    f.Bits = h.bcBitCount;
+    f.EntrySize = 3;
+    return f;
+}
+
+TFormat FormatOf(const TBitmapInfoHeader& h)
+{
+    // The height is negated later for a picture stored top down: INT_MIN has no positive twin.
+    if (h.biWidth < 0 || h.biHeight == INT_MIN)
+        Fail(TBmpFault::BadGeometry);
+    if (h.biPlanes != 1)
+        Fail(TBmpFault::BadPlanes);
+    TFormat f;
+    f.Width = h.biWidth;
+    f.Height = h.biHeight;
+    f.Bits = h.biBitCount;
+    f.ClrUsed = h.biClrUsed;
+    f.EntrySize = 4;
+    const unsigned bits = h.biBitCount;
+    switch (h.biCompression) {
+    case BI_RGB:
+        if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+            Fail(TBmpFault::UnsupportedFormat);
+        f.Coding = TCoding::Plain;
+        break;
+    case BI_RLE8:
+    case BI_RLE4:
+        if (bits != (h.biCompression == BI_RLE8 ? 8u : 4u))
+            Fail(TBmpFault::UnsupportedFormat);
+        // The format stores compressed pictures bottom up only.
+        if (h.biHeight < 0)
+            Fail(TBmpFault::BadGeometry);
+        f.Coding = h.biCompression == BI_RLE8 ? TCoding::Rle8 : TCoding::Rle4;
+        break;
+    case BI_BITFIELDS:
+        if (bits != 16 && bits != 32)
+            Fail(TBmpFault::UnsupportedFormat);
+        f.Coding = TCoding::BitFields;
+        break;
+    default: // BI_JPEG, BI_PNG, BI_ALPHABITFIELDS, BI_CMYK, ...
+        Fail(TBmpFault::UnsupportedFormat);
+    }
+    return f;
+}
+
+// One colour channel of a 16- or 32-bit pixel: the bits that its mask selects, from the lowest set
+// bit to the highest, scaled exactly to 0-255 (a 5-bit 31 and a 6-bit 63 both give 255, which a
+// plain shift would not). A zero mask gives 0.
+class TChannel {
+public:
+    explicit TChannel(std::uint32_t mask) : mask_(mask)
+    {
+        if (mask == 0) {
+            lut_.assign(1, 0);
+            return;
+        }
+        while (!((mask >> shift_) & 1))
+            ++shift_;
+        unsigned top = 31;
+        while (!((mask >> top) & 1))
+            --top;
+        // Up to 32 bits wide: computed in 64 bits, so that no shift reaches the width of its type.
+        const unsigned width = top - shift_ + 1;
+        max_ = std::uint32_t((std::uint64_t(1) << width) - 1);
+        // A table for every channel of a 16-bit pixel and the usual 32-bit ones; wider channels
+        // are scaled pixel by pixel.
+        if (width <= 16) {
+            lut_.resize(std::size_t(max_) + 1);
+            for (std::uint32_t v = 0; v <= max_; ++v)
+                lut_[v] = std::uint8_t(Scale(v, max_));
+        }
+    }
+
+    // The channel's 0-255 value in a pixel.
+    std::uint32_t Of(std::uint32_t pixel) const
+    {
+        const std::uint32_t v = (pixel & mask_) >> shift_;
+        return lut_.empty() ? Scale(v, max_) : lut_[v];
+    }
+
+    // Indexed by (pixel & Mask()) >> Shift(); null for a channel wider than 16 bits.
+    const std::uint8_t* Table() const { return lut_.empty() ? nullptr : lut_.data(); }
+    std::uint32_t Mask() const { return mask_; }
+    unsigned Shift() const { return shift_; }
+
+private:
+    // v * 255 / max, rounded to the nearest, halves up.
+    static std::uint32_t Scale(std::uint32_t v, std::uint32_t max)
+    {
+        return std::uint32_t((std::uint64_t(v) * 510 + max) / (std::uint64_t(max) * 2));
+    }
+
+    std::uint32_t mask_;
+    unsigned shift_ = 0;
+    std::uint32_t max_ = 0;
+    std::vector<std::uint8_t> lut_;
+};
+
+struct TMasks {
+    std::uint32_t Red, Green, Blue;
+};
+
+// The colour table, always 256 entries so that no index needs a test: entries past those in the
+// file stay black.
+using TPalette = std::array<TPixel, 256>;
+
+TPixel Rgb(std::uint32_t r, std::uint32_t g, std::uint32_t b)
+{
+    return (r << 16) | (g << 8) | b;
+}
+
+// Calls decodeRow(source row, destination row) for every row of an uncompressed picture, whose
+// rows are stride bytes apart in the file, bottom row first unless stored top down.
+template <class RowDecoder>
+void ForEachRow(const std::uint8_t* pixels, std::size_t stride, const TSurface& out, bool topDown,
+                RowDecoder decodeRow)
+{
+    for (int i = 0; i < out.Height; ++i)
+        decodeRow(pixels + std::size_t(i) * stride, out.Row(topDown ? i : out.Height - 1 - i));
+}
+
+void DecodeIndexed(const std::uint8_t* pixels, std::size_t stride, const TSurface& out,
+                   bool topDown, unsigned bits, const TPalette& pal)
+{
+    const int width = out.Width;
+    switch (bits) {
+    case 1:
+        ForEachRow(pixels, stride, out, topDown, [&](const std::uint8_t* s, TPixel* d) {
+            const int whole = width / 8;
+            for (int i = 0; i < whole; ++i, d += 8) {
+                const unsigned v = s[i];
+                d[0] = pal[v >> 7];
+                d[1] = pal[(v >> 6) & 1];
+                d[2] = pal[(v >> 5) & 1];
+                d[3] = pal[(v >> 4) & 1];
+                d[4] = pal[(v >> 3) & 1];
+                d[5] = pal[(v >> 2) & 1];
+                d[6] = pal[(v >> 1) & 1];
+                d[7] = pal[v & 1];
+            }
+            for (int k = 0; k < width % 8; ++k)
+                d[k] = pal[(s[whole] >> (7 - k)) & 1];
+        });
+        break;
+    case 4:
+        ForEachRow(pixels, stride, out, topDown, [&](const std::uint8_t* s, TPixel* d) {
+            const int whole = width / 2;
+            for (int i = 0; i < whole; ++i, d += 2) {
+                d[0] = pal[s[i] >> 4];
+                d[1] = pal[s[i] & 15];
+            }
+            if (width % 2)
+                d[0] = pal[s[whole] >> 4];
+        });
+        break;
+    default: // 8
+        ForEachRow(pixels, stride, out, topDown, [&](const std::uint8_t* s, TPixel* d) {
+            for (int x = 0; x < width; ++x)
+                d[x] = pal[s[x]];
+        });
+        break;
+    }
+}
+
+void DecodeRgb24(const std::uint8_t* pixels, std::size_t stride, const TSurface& out, bool topDown)
+{
+    const int width = out.Width;
+    ForEachRow(pixels, stride, out, topDown, [&](const std::uint8_t* s, TPixel* d) {
+        int x = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        // Blue, green, red and the next pixel's blue in one load, the last byte dropped. The last
+        // pixel of the row is read byte by byte, as its fourth byte may lie past the file's end.
+        for (; x + 1 < width; ++x, s += 3) {
+            std::uint32_t v;
+            std::memcpy(&v, s, 4);
+            d[x] = v & 0xFFFFFF;
+        }
+#endif
+        for (; x < width; ++x, s += 3)
+            d[x] = Rgb(s[2], s[1], s[0]);
+    });
+}
+
+void Decode16(const std::uint8_t* pixels, std::size_t stride, const TSurface& out, bool topDown,
+              const TMasks& masks)
+{
+    // Mask bits above the 16 of the pixel select nothing; without them every channel is 16 bits
+    // wide at most and has its table.
+    const TChannel r(masks.Red & 0xFFFF), g(masks.Green & 0xFFFF), b(masks.Blue & 0xFFFF);
+    const std::uint8_t *rt = r.Table(), *gt = g.Table(), *bt = b.Table();
+    const std::uint32_t rm = r.Mask(), gm = g.Mask(), bm = b.Mask();
+    const unsigned rs = r.Shift(), gs = g.Shift(), bs = b.Shift();
+    const int width = out.Width;
+    if (std::int64_t(width) * out.Height >= 4 * 65536) {
+        // A large picture pays for a table of every 16-bit pixel: one look-up a pixel.
+        std::vector<TPixel> all(65536);
+        for (std::uint32_t p = 0; p < 65536; ++p)
+            all[p] = Rgb(rt[(p & rm) >> rs], gt[(p & gm) >> gs], bt[(p & bm) >> bs]);
+        const TPixel* table = all.data();
+        ForEachRow(pixels, stride, out, topDown, [&](const std::uint8_t* s, TPixel* d) {
+            for (int x = 0; x < width; ++x, s += 2)
+                d[x] = table[U16(s)];
+        });
+        return;
+    }
+    ForEachRow(pixels, stride, out, topDown, [&](const std::uint8_t* s, TPixel* d) {
+        for (int x = 0; x < width; ++x, s += 2) {
+            const std::uint32_t p = U16(s);
+            d[x] = Rgb(rt[(p & rm) >> rs], gt[(p & gm) >> gs], bt[(p & bm) >> bs]);
+        }
+    });
+}
+
+void Decode32(const std::uint8_t* pixels, std::size_t stride, const TSurface& out, bool topDown,
+              const TMasks& masks)
+{
+    const int width = out.Width;
+    if (masks.Red == 0xFF0000 && masks.Green == 0xFF00 && masks.Blue == 0xFF) {
+        // The usual layout, that of the surface: the top byte is dropped, nothing is blended.
+        ForEachRow(pixels, stride, out, topDown, [&](const std::uint8_t* s, TPixel* d) {
+            for (int x = 0; x < width; ++x, s += 4)
+                d[x] = Rgb(s[2], s[1], s[0]);
+        });
+        return;
+    }
+    const TChannel r(masks.Red), g(masks.Green), b(masks.Blue);
+    const std::uint8_t *rt = r.Table(), *gt = g.Table(), *bt = b.Table();
+    if (rt && gt && bt) {
+        const std::uint32_t rm = r.Mask(), gm = g.Mask(), bm = b.Mask();
+        const unsigned rs = r.Shift(), gs = g.Shift(), bs = b.Shift();
+        ForEachRow(pixels, stride, out, topDown, [&](const std::uint8_t* s, TPixel* d) {
+            for (int x = 0; x < width; ++x, s += 4) {
+                const std::uint32_t p = U32(s);
+                d[x] = Rgb(rt[(p & rm) >> rs], gt[(p & gm) >> gs], bt[(p & bm) >> bs]);
+            }
+        });
+        return;
+    }
+    // A channel wider than 16 bits: rare enough to be scaled with a division per pixel.
+    ForEachRow(pixels, stride, out, topDown, [&](const std::uint8_t* s, TPixel* d) {
+        for (int x = 0; x < width; ++x, s += 4) {
+            const std::uint32_t p = U32(s);
+            d[x] = Rgb(r.Of(p), g.Of(p), b.Of(p));
+        }
+    });
+}
+
+// Decodes a BI_RLE8 or BI_RLE4 stream onto a black picture. The stream is a state machine over
+// (x, y), y counted from the bottom row as the stream goes; x may run past the right edge and y
+// past the top, and every write is checked against the picture, so a run or a delta that leaves it
+// is cut off. Pixels that a delta or an end of line skips stay black, and so does everything after
+// a stream that ends early.
+void DecodeRle(const std::uint8_t* p, const std::uint8_t* end, bool rle4, const TPalette& pal,
+               const TSurface& out)
+{
+    const std::int64_t width = out.Width, height = out.Height;
+    std::int64_t x = 0, y = 0;
+    while (y < height) {
+        if (end - p < 2)
+            return; // the stream ends early
+        const unsigned count = p[0], value = p[1];
+        p += 2;
+        TPixel* row = out.Row(int(height - 1 - y));
+        if (count > 0) {
+            // An encoded run: count pixels of one index, or for RLE4 of two alternating ones.
+            const std::int64_t stop = std::min(x + count, width);
+            if (!rle4) {
+                if (x < stop)
+                    std::fill(row + x, row + stop, pal[value]);
+            } else {
+                const TPixel both[2] = {pal[value >> 4], pal[value & 15]};
+                for (std::int64_t i = x; i < stop; ++i)
+                    row[i] = both[(i - x) & 1];
+            }
+            x += count;
+            continue;
+        }
+        switch (value) {
+        case 0: // end of line
+            x = 0;
+            ++y;
+            break;
+        case 1: // end of picture
+            return;
+        case 2: // delta: move right and up
+            if (end - p < 2)
+                return;
+            x += p[0];
+            y += p[1];
+            p += 2;
+            break;
+        default: {
+            // Absolute mode: value pixels as stored, padded to a 16-bit boundary.
+            const std::size_t bytes = rle4 ? (value + 1) / 2 : value;
+            const std::size_t present = std::min<std::size_t>(bytes, std::size_t(end - p));
+            const std::int64_t available = rle4 ? std::min<std::int64_t>(value, 2 * present)
+                                                : std::int64_t(present);
+            const std::int64_t stop = std::min(x + available, width);
+            for (std::int64_t i = x; i < stop; ++i) {
+                const std::int64_t k = i - x;
+                row[i] = pal[rle4 ? (p[k / 2] >> ((k & 1) ? 0 : 4)) & 15 : p[k]];
+            }
+            x += value;
+            const std::size_t padded = bytes + (bytes & 1);
+            if (std::size_t(end - p) < padded)
+                return; // the stream ends inside the run
+            p += padded;
+            break;
+        }
+        }
+    }
+}
+
+} // namespace
+
+TBmpImage DecodeBmp(const std::uint8_t* data, std::size_t size)
+{
+    // An empty file is an empty picture, and a file too short for its file header a read error,
+    // as with the class library's stream that reads the header.
+    if (size == 0)
+        return {};
+    if (size < FileHeaderSize)
+        throw EReadError(Consts::SReadError);
+    if (data[0] != 'B' || data[1] != 'M')
+        Fail(TBmpFault::NotBitmap);
+    const std::uint64_t pixelOffset = U32(data + PixelOffsetAt);
+
+    // The information header.
+    const std::uint8_t* dib = data + FileHeaderSize;
+    const std::size_t dibBytes = size - FileHeaderSize;
+    if (dibBytes < 4)
+        Fail(TBmpFault::TruncatedHeader);
+    const std::uint32_t headerSize = U32(dib);
+    if (headerSize != TBitmapCoreHeader::Size && headerSize != TBitmapInfoHeader::Size)
+        Fail(TBmpFault::UnsupportedHeader);
+    if (dibBytes < headerSize)
+        Fail(TBmpFault::TruncatedHeader);
+    const TFormat f = headerSize == TBitmapCoreHeader::Size
+                          ? FormatOf(TBitmapCoreHeader::Read(dib))
+                          : FormatOf(TBitmapInfoHeader::Read(dib));
+
+    // What follows the header: the colour table, or the three masks of BI_BITFIELDS. Offsets are
+    // from the start of the file, in 64 bits, like the pixel offset they are compared with.
+    const std::uint64_t tableStart = FileHeaderSize + headerSize;
+    std::uint64_t tableEnd = tableStart;
+    // The pixel offset counts only where it lies inside the file; beyond it, it is a writer's
+    // mistake and the pixels are taken to follow the table.
+    const bool offsetInFile = pixelOffset <= size;
+    TPalette palette{};
+    TMasks masks{0x7C00, 0x03E0, 0x001F}; // BI_RGB's 16-bit pixels are 5-5-5
+    if (f.Bits == 32)
+        masks = {0xFF0000, 0xFF00, 0xFF};
+    if (f.Bits <= 8) {
+        const std::uint64_t colours = std::uint64_t(1) << f.Bits;
+        std::uint64_t count =
+            f.ClrUsed != 0 ? std::min<std::uint64_t>(f.ClrUsed, colours) : colours;
+        // A table cut short by the pixel offset has only the entries before it: OS/2 writers often
+        // store fewer than 2^bits entries and say so with the pixel offset alone.
+        if (offsetInFile && pixelOffset >= tableStart)
+            count = std::min(count, (pixelOffset - tableStart) / f.EntrySize);
+        tableEnd = tableStart + count * f.EntrySize;
+        if (tableEnd > size)
+            Fail(TBmpFault::TruncatedHeader);
+        const std::uint8_t* e = data + tableStart;
+        for (std::size_t i = 0; i < count; ++i, e += f.EntrySize)
+            palette[i] = Rgb(e[2], e[1], e[0]); // blue, green, red (and a reserved byte)
+    } else if (f.Coding == TCoding::BitFields) {
+        tableEnd = tableStart + 12;
+        if (tableEnd > size)
+            Fail(TBmpFault::TruncatedHeader);
+        const std::uint8_t* m = data + tableStart;
+        masks = {U32(m), U32(m + 4), U32(m + 8)};
+    }
+    // The pixels start where the file header says, as the format defines, when that is past the
+    // table: some writers pad between the two, and reading right after the table would garble
+    // such pictures. An offset that points into the headers or the table is ignored.
+    const std::uint64_t pixelStart =
+        offsetInFile && pixelOffset >= tableEnd ? pixelOffset : tableEnd;
+
+    TBmpImage image;
+    image.Width = f.Width;
+    image.Height = f.Height;
+    const bool topDown = f.Height < 0;
+    const int rows = topDown ? -f.Height : f.Height;
+    if (f.Width == 0 || rows == 0) {
+        image.Pixels = TPixelBuffer::Allocate(f.Width, rows); // holds no pixels
+        return image;
+    }
+
+    const std::uint8_t* pixels = data + pixelStart;
+    if (f.Coding == TCoding::Rle8 || f.Coding == TCoding::Rle4) {
+        // The stream may be any length, so only the size of the picture bounds the memory:
+        // Allocate refuses one above its limit.
+        image.Pixels = TPixelBuffer::Allocate(f.Width, rows);
+        const TSurface out = image.Pixels.View();
+        for (int y = 0; y < rows; ++y)
+            std::fill(out.Row(y), out.Row(y) + out.Width, TPixel(0));
+        DecodeRle(pixels, data + size, f.Coding == TCoding::Rle4, palette, out);
+        return image;
+    }
+
+    // Uncompressed rows are padded to 4 bytes. Every byte the pixels need must be in the file
+    // before the buffer is made, so that a small file cannot claim a huge picture; the last row's
+    // padding is not needed, as some writers leave it out.
+    const std::uint64_t rowBits = std::uint64_t(f.Width) * f.Bits;
+    const std::uint64_t rowBytes = (rowBits + 7) / 8;
+    const std::uint64_t stride = (rowBits + 31) / 32 * 4;
+    const std::uint64_t present = size - pixelStart;
+    if (rowBytes > present || (present - rowBytes) / stride < std::uint64_t(rows) - 1)
+        Fail(TBmpFault::TruncatedPixels);
+
+    image.Pixels = TPixelBuffer::Allocate(f.Width, rows);
+    const TSurface out = image.Pixels.View();
+    const std::size_t rowStride = std::size_t(stride); // no more than the file's size
+    switch (f.Bits) {
+    case 1:
+    case 4:
+    case 8:
+        DecodeIndexed(pixels, rowStride, out, topDown, f.Bits, palette);
+        break;
+    case 16:
+        Decode16(pixels, rowStride, out, topDown, masks);
+        break;
+    case 24:
+        DecodeRgb24(pixels, rowStride, out, topDown);
+        break;
+    default: // 32
+        Decode32(pixels, rowStride, out, topDown, masks);
+        break;
+    }
+    return image;
+}
