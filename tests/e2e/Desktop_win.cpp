@@ -1,5 +1,6 @@
 #include "Desktop_win.h"
 
+#include <cwchar>
 #include <stdexcept>
 #include <thread>
 
@@ -230,6 +231,24 @@ std::wstring MessageBoxText(HWND box)
     wchar_t text[4096] = L"";
     GetDlgItemTextW(box, 0xFFFF, text, 4096);
     return text;
+}
+
+std::wstring DescribeWindows(const Process& process)
+{
+    std::wstring out;
+    wchar_t line[512];
+    for (HWND w : process.TopLevelWindows()) {
+        const RECT r = WindowRect(w);
+        swprintf(line, 512, L"\n  %p %ls \"%ls\" (%ld,%ld)-(%ld,%ld) owner %p%ls style %08lx exstyle %08lx",
+                 static_cast<void*>(w), ClassName(w).c_str(), WindowText(w).c_str(), r.left, r.top,
+                 r.right, r.bottom, static_cast<void*>(GetWindow(w, GW_OWNER)),
+                 IsWindowVisible(w) ? L" visible" : L" hidden", GetWindowLongW(w, GWL_STYLE),
+                 GetWindowLongW(w, GWL_EXSTYLE));
+        out += line;
+    }
+    wchar_t fg[64];
+    swprintf(fg, 64, L"\n  foreground %p", static_cast<void*>(GetForegroundWindow()));
+    return out + fg;
 }
 
 std::wstring DescribeChildren(HWND window)

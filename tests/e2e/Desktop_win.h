@@ -95,6 +95,9 @@ HWND FindApplicationWindow(const Process& process);
 HWND FindMessageBox(const Process& process);
 // The text of a message box, as its static control holds it.
 std::wstring MessageBoxText(HWND box);
+// The process's top-level windows with their class, text, place, owner and styles, for a failure
+// message.
+std::wstring DescribeWindows(const Process& process);
 // What a message box holds, for a failure message: its controls with their ids and texts.
 std::wstring DescribeChildren(HWND window);
 

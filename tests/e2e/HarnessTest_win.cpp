@@ -59,7 +59,7 @@ TEST_F(DriverTest, ReadsAnotherProgramsMessageBox)
     HWND box = nullptr;
     ASSERT_TRUE(WaitUntil([&] { return (box = FindMessageBox(*Probe)) != nullptr; }));
     EXPECT_EQ(WindowText(box), L"probe");
-    EXPECT_EQ(MessageBoxText(box), text) << Narrow(DescribeChildren(box));
+    EXPECT_EQ(Narrow(MessageBoxText(box)), Narrow(text)) << Narrow(DescribeChildren(box));
     EXPECT_EQ(GetWindow(box, GW_OWNER), window);
     ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == box; }));
     Tap(VK_RETURN);

@@ -1,0 +1,251 @@
+// zandrel after a complete set-up: the picture it covers the screen with, the window that covers
+// it, and the input that ends the run or leaves the cover up.
+#include "ZandrelRun_win.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace e2e;
+
+namespace {
+
+int ScreenWidth() { return GetSystemMetrics(SM_CXSCREEN); }
+int ScreenHeight() { return GetSystemMetrics(SM_CYSCREEN); }
+
+// What a covering run shows the user, whatever the picture: the application window titled
+// "zandrel" with no size, and, owned by it, an active borderless topmost window over the whole
+// primary display; the cursor hidden.
+void ExpectCovering(HWND form, const std::string& windows)
+{
+    SCOPED_TRACE("zandrel's windows:" + windows);
+    HWND app = GetWindow(form, GW_OWNER);
+    EXPECT_EQ(Narrow(WindowText(app)), "zandrel");
+    const RECT a = WindowRect(app);
+    EXPECT_TRUE(IsWindowVisible(app));
+    EXPECT_EQ(a.right - a.left, 0);
+    EXPECT_EQ(a.bottom - a.top, 0);
+
+    const RECT r = WindowRect(form);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(r.right, ScreenWidth());
+    EXPECT_EQ(r.bottom, ScreenHeight());
+    EXPECT_TRUE(IsTopmost(form));
+    const LONG style = GetWindowLongW(form, GWL_STYLE);
+    EXPECT_TRUE(style & WS_POPUP);
+    EXPECT_EQ(style & (WS_CAPTION | WS_THICKFRAME | WS_SYSMENU), 0);
+    RECT client{};
+    GetClientRect(form, &client);
+    EXPECT_EQ(client.right, ScreenWidth());
+    EXPECT_EQ(client.bottom, ScreenHeight());
+    EXPECT_EQ(GetForegroundWindow(), form);
+    EXPECT_FALSE(CursorShowing());
+}
+
+// -----------------------------------------------------------------------------------------------
+
+struct PictureCase {
+    const char* Name;
+    int Width;
+    int Height;
+    const wchar_t* TileWallpaper;
+    const wchar_t* Arguments;
+};
+
+void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.Name; }
+
+class PictureTest : public ZandrelTest, public ::testing::WithParamInterface<PictureCase> {};
+
+TEST_P(PictureTest, CoversTheScreenWithTheWallpaperAsTheDesktopLaysItOut)
+{
+    const PictureCase& c = GetParam();
+    Settings.SetString(L"Wallpaper", WriteTestFile(Widen(c.Name) + L".bmp",
+                                                   bmp::Rgb24(c.Width, c.Height, bmp::Pattern)));
+    Settings.SetString(L"TileWallpaper", c.TileWallpaper);
+    Start(c.Arguments);
+    HWND form = WaitForForm();
+    ASSERT_NE(form, nullptr) << "no active window owned by the application window:" << Windows();
+    ExpectCovering(form, Windows());
+
+    const int W = ScreenWidth(), H = ScreenHeight(), w = c.Width, h = c.Height;
+    std::function<std::uint32_t(int, int)> expected;
+    if (std::wstring(c.TileWallpaper) == L"0") {
+        // The copy's corner: the halving rounds toward zero, as C++'s division does.
+        const int x0 = (W - w) / 2, y0 = (H - h) / 2;
+        const std::uint32_t fill = Rgb(TestBackground);
+        expected = [=](int x, int y) {
+            const bool inside = x >= x0 && x < x0 + w && y >= y0 && y < y0 + h;
+            return inside ? bmp::Pattern(x - x0, y - y0) : fill;
+        };
+    } else {
+        expected = [=](int x, int y) { return bmp::Pattern(x % w, y % h); };
+    }
+    EXPECT_TRUE(ScreenShows(RECT{0, 0, W, H}, expected, c.Name));
+
+    MoveMouse(W / 2, H / 2);
+    Press(Button::Left);
+    Release(Button::Left);
+    EXPECT_TRUE(EndsWithExitCode0());
+}
+
+// On the 1024 x 768 test display: 641 x 480 centred lies at (191, 144), with one column more of
+// fill on the right than on the left; 1601 x 1201 centred at (-288, -216), cut on every side, one
+// column more on the right and one row more at the bottom; 300 x 200 tiled makes 4 x 4 copies,
+// the last column and row cut to 124 columns and 168 rows.
+const PictureCase Pictures[] = {
+    {"centred", 641, 480, L"0", L""},
+    {"centred_larger_than_the_screen", 1601, 1201, L"0", L""},
+    {"tiled", 300, 200, L"1", L""},
+    {"centred_with_arguments_on_the_command_line", 641, 480, L"0",
+     L"/s /p 123 Z:\\no\\such.bmp"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Wallpapers, PictureTest, ::testing::ValuesIn(Pictures),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// -----------------------------------------------------------------------------------------------
+
+// A run over a small centred picture; the input decides how it goes on.
+class DismissalTest : public ZandrelTest {
+protected:
+    // Starts zandrel, with a key held on the keyboard from before the start when asked, and
+    // waits for the cover.
+    HWND StartCovering(const char* heldBeforeStart = nullptr)
+    {
+        Settings.SetString(L"Wallpaper",
+                           WriteTestFile(L"small.bmp", bmp::Rgb24(64, 48, bmp::Pattern)));
+        Settings.SetString(L"TileWallpaper", L"0");
+        if (heldBeforeStart)
+            Held.emplace(heldBeforeStart);
+        Start();
+        HWND form = WaitForForm();
+        if (form)
+            MoveMouse(ScreenWidth() / 2, ScreenHeight() / 2);
+        return form;
+    }
+
+    // A left press on the cover: the cover takes the mouse capture for the click that the
+    // release would complete.
+    ::testing::AssertionResult PressTakesTheCapture(HWND form)
+    {
+        Press(Button::Left);
+        if (WaitUntil([&] { return MouseCaptureOf(Zandrel->ThreadId()) == form; }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the press on the cover did not capture the mouse";
+    }
+
+    void TearDown() override
+    {
+        ZandrelTest::TearDown();
+        Held.reset();
+    }
+
+    std::optional<XKeyHold> Held;
+};
+
+TEST_F(DismissalTest, ALeftClickEndsTheRunAtTheReleaseNotAtThePress)
+{
+    HWND form = StartCovering();
+    ASSERT_NE(form, nullptr) << Windows();
+    ASSERT_TRUE(PressTakesTheCapture(form));
+    EXPECT_TRUE(Zandrel->Running());
+    EXPECT_TRUE(IsWindowVisible(form));
+    EXPECT_FALSE(CursorShowing());
+    Release(Button::Left);
+    EXPECT_TRUE(EndsWithExitCode0());
+}
+
+TEST_F(DismissalTest, ACloseRequestToTheApplicationWindowEndsTheRun)
+{
+    HWND form = StartCovering();
+    ASSERT_NE(form, nullptr) << Windows();
+    PostMessageW(GetWindow(form, GW_OWNER), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(EndsWithExitCode0());
+}
+
+struct InputCase {
+    const char* Name;
+    const char* HeldBeforeStart; // an X key name, or nullptr
+    void (*Give)();
+};
+
+void PrintTo(const InputCase& c, std::ostream* os) { *os << c.Name; }
+
+void RightClick()
+{
+    Press(Button::Right);
+    Release(Button::Right);
+}
+void MiddleClick()
+{
+    Press(Button::Middle);
+    Release(Button::Middle);
+}
+void TapTab() { Tap(VK_TAB); }
+
+class IgnoredInputTest : public DismissalTest, public ::testing::WithParamInterface<InputCase> {};
+
+// Input is handled in the order it was given: once the press that follows the ignored input has
+// been taken, the ignored input has been too, and the cover must still be up with the cursor
+// hidden (a dismissal shows it first).
+TEST_P(IgnoredInputTest, LeavesTheCoverUp)
+{
+    HWND form = StartCovering(GetParam().HeldBeforeStart);
+    ASSERT_NE(form, nullptr) << Windows();
+    GetParam().Give();
+    ASSERT_TRUE(PressTakesTheCapture(form));
+    EXPECT_TRUE(Zandrel->Running());
+    EXPECT_FALSE(CursorShowing());
+    EXPECT_TRUE(IsWindowVisible(form));
+    Release(Button::Left);
+    EXPECT_TRUE(EndsWithExitCode0());
+}
+
+// Shift is held from before the start: its own key-down would end the run.
+const InputCase Ignored[] = {
+    {"right_click", nullptr, RightClick},
+    {"middle_click", nullptr, MiddleClick},
+    {"Tab", nullptr, TapTab},
+    {"Shift_Tab", "Shift_L", TapTab},
+};
+
+INSTANTIATE_TEST_SUITE_P(Input, IgnoredInputTest, ::testing::ValuesIn(Ignored),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+class DismissingKeyTest : public DismissalTest, public ::testing::WithParamInterface<InputCase> {};
+
+TEST_P(DismissingKeyTest, EndsTheRun)
+{
+    HWND form = StartCovering(GetParam().HeldBeforeStart);
+    ASSERT_NE(form, nullptr) << Windows();
+    GetParam().Give();
+    EXPECT_TRUE(EndsWithExitCode0());
+}
+
+// Ctrl is held from before the start, so that the only key-down the cover sees is Tab's: the
+// Ctrl that decides is the keyboard's, not one the program was told of.
+const InputCase Dismissing[] = {
+    {"Ctrl_Tab", "Control_L", TapTab},
+    {"Alt", nullptr, [] { Tap(VK_MENU); }},
+    {"F10", nullptr, [] { Tap(VK_F10); }},
+    {"Esc", nullptr, [] { Tap(VK_ESCAPE); }},
+    {"Enter", nullptr, [] { Tap(VK_RETURN); }},
+    {"left_arrow", nullptr, [] { Tap(VK_LEFT); }},
+    {"letter_Q", nullptr, [] { Tap('Q'); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, DismissingKeyTest, ::testing::ValuesIn(Dismissing),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// While the left button is held after a press on the cover, Tab is not taken as a dialog key.
+TEST_F(DismissalTest, TabEndsTheRunWhileTheLeftButtonIsHeld)
+{
+    HWND form = StartCovering();
+    ASSERT_NE(form, nullptr) << Windows();
+    ASSERT_TRUE(PressTakesTheCapture(form));
+    Tap(VK_TAB);
+    EXPECT_TRUE(EndsWithExitCode0());
+}
+
+} // namespace

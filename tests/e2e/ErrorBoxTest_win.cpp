@@ -1,0 +1,236 @@
+// zandrel when a setting or the wallpaper file cannot be read: one error box over a hidden cursor,
+// then the form as it was stored, which a click or a key ends like the cover.
+#include "ZandrelRun_win.h"
+
+#include <gtest/gtest.h>
+
+using namespace e2e;
+
+namespace {
+
+std::wstring OpenError(const std::wstring& path) { return L"ﾌｧｲﾙ " + path + L" は開けません."; }
+const std::wstring ReadError = L"ｽﾄﾘｰﾑからの読み込みｴﾗｰ.";
+const std::wstring InvalidBitmap = L"ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが不正です.";
+std::wstring InvalidType(const std::wstring& value) { return L"'" + value + L"' のﾃﾞｰﾀ型が不正です."; }
+
+bmp::Bytes ValidPicture() { return bmp::Rgb24(8, 8, bmp::Pattern); }
+
+// A path of more than MAX_PATH characters to a valid picture, made through the \\?\ form that
+// lifts the limit for the driver.
+std::wstring LongPath()
+{
+    std::wstring path = FilesDir() + L"\\long";
+    CreateDirectoryW((L"\\\\?\\" + path).c_str(), nullptr);
+    for (int i = 0; i < 3; ++i) {
+        path += L"\\" + std::wstring(90, wchar_t(L'a' + i));
+        CreateDirectoryW((L"\\\\?\\" + path).c_str(), nullptr);
+    }
+    path += L"\\wallpaper.bmp";
+    const bmp::Bytes bytes = ValidPicture();
+    HANDLE file = CreateFileW((L"\\\\?\\" + path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+    return path;
+}
+
+// Where the form stays when the set-up stops early: (190, 109), 427 x 273; Image1 covers
+// (64, 104)-(169, 209) of it.
+constexpr RECT StoredForm{190, 109, 190 + 427, 109 + 273};
+constexpr POINT OnImage{190 + 100, 109 + 150};
+constexpr POINT OffImage{190 + 350, 109 + 40};
+
+enum class Dismiss { ClickOffImage, ClickOnImage, Key };
+
+class ErrorBoxTest;
+
+struct ErrorCase {
+    const char* Name;
+    // Sets the registry and the files up; gives the text that the error box must show.
+    std::wstring (*Arrange)(ErrorBoxTest&);
+    Dismiss Dismissal;
+    bool Renamed = false; // run a copy of zandrel.exe under another name
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.Name; }
+
+class ErrorBoxTest : public ZandrelTest, public ::testing::WithParamInterface<ErrorCase> {
+public:
+    DesktopSettings& Registry() { return Settings; }
+
+    // Why the case cannot be set up on this machine; empty when it can.
+    std::string Unarrangeable;
+
+    // Keeps the file open without sharing, as another program could, for the rest of the test.
+    void HoldOpen(const std::wstring& path)
+    {
+        Held = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(Held, INVALID_HANDLE_VALUE);
+    }
+
+protected:
+    void TearDown() override
+    {
+        ZandrelTest::TearDown();
+        if (Held != INVALID_HANDLE_VALUE)
+            CloseHandle(Held);
+    }
+
+    HANDLE Held = INVALID_HANDLE_VALUE;
+};
+
+std::wstring SetPath(ErrorBoxTest& t, const std::wstring& path)
+{
+    t.Registry().SetString(L"Wallpaper", path);
+    t.Registry().SetString(L"TileWallpaper", L"0");
+    return OpenError(path);
+}
+
+void SetFile(ErrorBoxTest& t, const wchar_t* name, const bmp::Bytes& bytes)
+{
+    t.Registry().SetString(L"Wallpaper", WriteTestFile(name, bytes));
+    t.Registry().SetString(L"TileWallpaper", L"1");
+}
+
+TEST_P(ErrorBoxTest, ShowsOneErrorBoxThenTheStoredFormThatEndsTheRun)
+{
+    const ErrorCase& c = GetParam();
+    const std::wstring text = c.Arrange(*this);
+    if (HasFatalFailure())
+        return;
+    if (!Unarrangeable.empty())
+        GTEST_SKIP() << Unarrangeable;
+    std::wstring exe = ZandrelExe();
+    if (c.Renamed) {
+        exe = FilesDir() + L"\\lantern-cover.exe";
+        ASSERT_TRUE(CopyFileW(ZandrelExe().c_str(), exe.c_str(), FALSE));
+    }
+    Start(L"", exe);
+
+    HWND box = WaitForErrorBox();
+    ASSERT_NE(box, nullptr) << "no error box:" << Windows();
+    HWND app = FindApplicationWindow(*Zandrel);
+    ASSERT_NE(app, nullptr) << Windows();
+    EXPECT_EQ(Narrow(WindowText(app)), "zandrel");
+    EXPECT_EQ(Narrow(WindowText(box)), "zandrel");
+    EXPECT_EQ(Narrow(MessageBoxText(box)), Narrow(text)) << Narrow(DescribeChildren(box));
+    EXPECT_EQ(GetWindow(box, GW_OWNER), app);
+    EXPECT_EQ(WindowText(GetDlgItem(box, IDOK)), L"OK");
+    EXPECT_EQ(GetDlgItem(box, IDCANCEL), nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == box; })) << Windows();
+    EXPECT_FALSE(CursorShowing());
+    EXPECT_FALSE(IsWindowEnabled(app));
+    EXPECT_EQ(FindOwnedWindow(*Zandrel, app), nullptr) << "the form shows before the box is closed";
+
+    Tap(VK_RETURN);
+    HWND form = WaitForForm();
+    ASSERT_NE(form, nullptr) << Windows();
+    EXPECT_EQ(FindMessageBox(*Zandrel), nullptr) << "a second error box";
+    EXPECT_TRUE(IsWindowEnabled(app));
+    const RECT r = WindowRect(form);
+    EXPECT_EQ(r.left, StoredForm.left);
+    EXPECT_EQ(r.top, StoredForm.top);
+    EXPECT_EQ(r.right, StoredForm.right);
+    EXPECT_EQ(r.bottom, StoredForm.bottom);
+    EXPECT_FALSE(IsTopmost(form));
+    EXPECT_EQ(GetWindowLongW(form, GWL_STYLE) & WS_CAPTION, 0);
+    EXPECT_FALSE(CursorShowing());
+    const std::uint32_t face = Rgb(GetSysColor(COLOR_BTNFACE));
+    EXPECT_TRUE(ScreenShows(StoredForm, [=](int, int) { return face; }, c.Name));
+
+    switch (c.Dismissal) {
+    case Dismiss::ClickOffImage:
+    case Dismiss::ClickOnImage: {
+        const POINT p = c.Dismissal == Dismiss::ClickOnImage ? OnImage : OffImage;
+        MoveMouse(p.x, p.y);
+        Press(Button::Left);
+        Release(Button::Left);
+        break;
+    }
+    case Dismiss::Key: Tap(VK_ESCAPE); break;
+    }
+    EXPECT_TRUE(EndsWithExitCode0());
+}
+
+const ErrorCase Errors[] = {
+    {"empty_path", [](ErrorBoxTest& t) { return SetPath(t, L""); }, Dismiss::ClickOffImage},
+    {"missing_file",
+     [](ErrorBoxTest& t) { return SetPath(t, FilesDir() + L"\\no-such-wallpaper.bmp"); },
+     Dismiss::ClickOnImage},
+    // The path goes through the 8-bit registry and file calls in the UTF-8 code page.
+    {"missing_file_with_a_japanese_name",
+     [](ErrorBoxTest& t) { return SetPath(t, FilesDir() + L"\\壁紙 ﾃｽﾄ.bmp"); }, Dismiss::Key},
+    {"folder", [](ErrorBoxTest& t) { return SetPath(t, FilesDir()); }, Dismiss::ClickOffImage},
+    {"file_held_open_without_sharing",
+     [](ErrorBoxTest& t) {
+         const std::wstring path = WriteTestFile(L"held.bmp", ValidPicture());
+         t.HoldOpen(path);
+         return SetPath(t, path);
+     },
+     Dismiss::ClickOnImage},
+    {"path_longer_than_MAX_PATH", [](ErrorBoxTest& t) { return SetPath(t, LongPath()); },
+     Dismiss::Key},
+    {"file_without_read_permission",
+     [](ErrorBoxTest& t) {
+         // Made by the build with no permissions at all; root reads it all the same.
+         const std::wstring path = WindowsPath(Widen(E2E_UNREADABLE_FILE));
+         HANDLE probe = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+         if (probe != INVALID_HANDLE_VALUE) {
+             CloseHandle(probe);
+             t.Unarrangeable = "the driver reads the file made without read permission: the "
+                               "tests run as root, and root reads every file";
+         }
+         return SetPath(t, path);
+     },
+     Dismiss::ClickOffImage},
+    {"JPEG",
+     [](ErrorBoxTest& t) {
+         SetFile(t, L"photo.jpg",
+                 {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00, 0x01, 0x01, 0x00,
+                  0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0xFF, 0xD9});
+         return InvalidBitmap;
+     },
+     Dismiss::ClickOffImage},
+    {"five_byte_file",
+     [](ErrorBoxTest& t) {
+         SetFile(t, L"five.bmp", {'B', 'M', 0, 0, 0});
+         return ReadError;
+     },
+     Dismiss::Key},
+    {"header_of_124_bytes",
+     [](ErrorBoxTest& t) {
+         bmp::Bytes v5 = bmp::InfoHeader{}.Bytes40();
+         v5[0] = 124;
+         v5.resize(124, 0);
+         SetFile(t, L"v5.bmp", bmp::File(v5, {}, {0, 0, 0xFF, 0}));
+         return InvalidBitmap;
+     },
+     Dismiss::ClickOnImage},
+    {"Wallpaper_stored_as_REG_DWORD",
+     [](ErrorBoxTest& t) {
+         t.Registry().SetDword(L"Wallpaper", 1);
+         t.Registry().SetString(L"TileWallpaper", L"0");
+         return InvalidType(L"Wallpaper");
+     },
+     Dismiss::ClickOffImage},
+    // The picture would load: the set-up stops at the reading of the settings.
+    {"TileWallpaper_stored_as_REG_DWORD",
+     [](ErrorBoxTest& t) {
+         t.Registry().SetString(L"Wallpaper", WriteTestFile(L"valid.bmp", ValidPicture()));
+         t.Registry().SetDword(L"TileWallpaper", 0);
+         return InvalidType(L"TileWallpaper");
+     },
+     Dismiss::Key},
+    // The title is the program's own, whatever its file is called.
+    {"missing_file_under_another_program_name",
+     [](ErrorBoxTest& t) { return SetPath(t, FilesDir() + L"\\no-such-wallpaper.bmp"); },
+     Dismiss::ClickOffImage, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Failures, ErrorBoxTest, ::testing::ValuesIn(Errors),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+} // namespace

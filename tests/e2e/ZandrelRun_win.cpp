@@ -1,0 +1,130 @@
+#include "ZandrelRun_win.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace e2e {
+
+const std::wstring& ZandrelExe()
+{
+    static const std::wstring path = WindowsPath(Widen(E2E_ZANDREL_EXE));
+    return path;
+}
+
+const std::wstring& FilesDir()
+{
+    static const std::wstring path = [] {
+        const std::wstring p = WindowsPath(Widen(E2E_FILES_DIR));
+        CreateDirectoryW(p.c_str(), nullptr);
+        return p;
+    }();
+    return path;
+}
+
+std::wstring WriteTestFile(const std::wstring& name, const bmp::Bytes& bytes)
+{
+    const std::wstring path = FilesDir() + L"\\" + name;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        throw std::runtime_error("cannot write " + Narrow(path));
+    DWORD written = 0;
+    const BOOL ok = WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+    if (!ok || written != bytes.size())
+        throw std::runtime_error("cannot write " + Narrow(path));
+    return path;
+}
+
+Mismatches Compare(const Screenshot& shot, const RECT& area,
+                   const std::function<std::uint32_t(int x, int y)>& expected)
+{
+    Mismatches m;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x) {
+            const std::uint32_t want = expected(x, y);
+            const std::uint32_t got = shot.At(x, y);
+            if (got == want)
+                continue;
+            if (++m.Count <= 5) {
+                char line[96];
+                std::snprintf(line, sizeof line, " (%d,%d) is %06X, not %06X;", x, y,
+                              unsigned(got), unsigned(want));
+                m.First += line;
+            }
+        }
+    return m;
+}
+
+::testing::AssertionResult ScreenShows(const RECT& area,
+                                       const std::function<std::uint32_t(int x, int y)>& expected,
+                                       const std::string& name)
+{
+    Screenshot shot;
+    Mismatches m;
+    // The window paints once the program's message loop runs: poll until it has.
+    WaitUntil([&] {
+        shot = CaptureScreen();
+        m = Compare(shot, area, expected);
+        return m.Count == 0;
+    }, 10s);
+    if (m.Count == 0)
+        return ::testing::AssertionSuccess();
+    const std::wstring saved = WriteTestFile(Widen(name) + L"-screen.bmp",
+                                             bmp::Rgb24(shot.Width, shot.Height, [&](int x, int y) {
+                                                 return shot.At(x, y);
+                                             }));
+    return ::testing::AssertionFailure()
+           << m.Count << " pixels differ:" << m.First << " the screen is in " << Narrow(saved);
+}
+
+void ZandrelTest::Start(const std::wstring& arguments, const std::wstring& exe)
+{
+    Zandrel = std::make_unique<Process>(exe, arguments);
+}
+
+HWND ZandrelTest::WaitForApplicationWindow()
+{
+    HWND app = nullptr;
+    WaitUntil([&] {
+        app = FindApplicationWindow(*Zandrel);
+        return app && WindowText(app) == L"zandrel";
+    });
+    return app;
+}
+
+HWND ZandrelTest::WaitForForm()
+{
+    HWND form = nullptr;
+    WaitUntil([&] {
+        HWND app = FindApplicationWindow(*Zandrel);
+        form = app ? FindOwnedWindow(*Zandrel, app) : nullptr;
+        return form && GetForegroundWindow() == form;
+    });
+    return form && GetForegroundWindow() == form ? form : nullptr;
+}
+
+HWND ZandrelTest::WaitForErrorBox()
+{
+    HWND box = nullptr;
+    WaitUntil([&] { return (box = FindMessageBox(*Zandrel)) != nullptr; });
+    return box;
+}
+
+::testing::AssertionResult ZandrelTest::EndsWithExitCode0()
+{
+    const std::optional<DWORD> code = Zandrel->WaitForExit(20s);
+    if (!code)
+        return ::testing::AssertionFailure() << "zandrel is still running; its windows:" << Windows();
+    if (*code != 0)
+        return ::testing::AssertionFailure() << "zandrel ended with exit code " << *code;
+    return ::testing::AssertionSuccess();
+}
+
+void ZandrelTest::TearDown()
+{
+    ReleaseAll();
+    Zandrel.reset();
+}
+
+} // namespace e2e

@@ -1,0 +1,58 @@
+// What every end-to-end test of zandrel shares: where the program and the tests' files are, and a
+// fixture that sets the desktop up, starts zandrel, finds its windows and leaves nothing behind.
+#pragma once
+
+#include "BmpBuilder.h"
+#include "Desktop_win.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace e2e {
+
+const std::wstring& ZandrelExe();
+// The folder of the tests' files, in the build tree; made when first asked for.
+const std::wstring& FilesDir();
+// Writes a file into FilesDir() and gives its path.
+std::wstring WriteTestFile(const std::wstring& name, const bmp::Bytes& bytes);
+
+// The desktop colour the tests set, so that a fill in the prefix's own colour shows.
+constexpr COLORREF TestBackground = RGB(0x3A, 0x6E, 0xA5);
+
+// The pixels of a capture that differ from what is expected, with the first few of them.
+struct Mismatches {
+    long Count = 0;
+    std::string First;
+};
+Mismatches Compare(const Screenshot& shot, const RECT& area,
+                   const std::function<std::uint32_t(int x, int y)>& expected);
+// Polls the screen until the area shows what is expected (each pixel 0x00RRGGBB); on a timeout
+// the last capture is saved beside the tests' files and the failure names it.
+::testing::AssertionResult ScreenShows(const RECT& area,
+                                       const std::function<std::uint32_t(int x, int y)>& expected,
+                                       const std::string& name);
+
+class ZandrelTest : public ::testing::Test {
+protected:
+    void Start(const std::wstring& arguments = L"", const std::wstring& exe = ZandrelExe());
+    // The application window once it has its title; nullptr after the wait.
+    HWND WaitForApplicationWindow();
+    // The form: the visible window that the application window owns, once it is active.
+    HWND WaitForForm();
+    // The error box, once it is up.
+    HWND WaitForErrorBox();
+    // Waits for the end of the run after a dismissal; hiding the focused window on exit can take
+    // Wine about two seconds.
+    ::testing::AssertionResult EndsWithExitCode0();
+    std::string Windows() const { return Narrow(DescribeWindows(*Zandrel)); }
+
+    void TearDown() override;
+
+    DesktopSettings Settings;
+    BackgroundColour Background{TestBackground};
+    std::unique_ptr<Process> Zandrel;
+};
+
+} // namespace e2e
