@@ -1,0 +1,497 @@
+// The registry reader and the wallpaper settings, against the registry of the test prefix.
+// TRegistry is tried on a scratch key of our own (HKCU\Software\zandrel-test, deleted after each
+// test); ReadWallpaperSettings on the real HKCU\Control Panel\Desktop, whose two values are saved
+// before each test and put back after it.
+#include "Registry.h"
+#include "SysUtils.h"
+#include "WallpaperSettings.h"
+#include "WinHandle.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace std::string_literals; // "a\0b"s keeps the NULs inside string data
+
+namespace {
+
+const char kScratch[] = "Software\\zandrel-test";
+
+bool IsText(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
+
+// Stores Name in Key with exactly the bytes given. RegSetValueExA counts a NUL that follows string
+// data as part of it when the data does not end in one (Wine does, at least), so the data is passed
+// with a byte other than NUL behind it, and the size stored is checked (string data is kept as
+// UTF-16: two bytes for each of our ASCII characters).
+void Put(HKEY key, const std::string& name, DWORD type, const std::string& bytes)
+{
+    const std::string buffer = bytes + 'X';
+    ASSERT_EQ(RegSetValueExA(key, name.c_str(), 0, type,
+                             reinterpret_cast<const BYTE*>(buffer.data()), DWORD(bytes.size())),
+              ERROR_SUCCESS)
+        << name;
+    std::wstring wideName(name.size(), L'\0');
+    wideName.resize(std::size_t(MultiByteToWideChar(CP_ACP, 0, name.data(), int(name.size()),
+                                                    wideName.data(), int(wideName.size()))));
+    DWORD storedType = 0, stored = 0;
+    ASSERT_EQ(RegQueryValueExW(key, wideName.c_str(), nullptr, &storedType, nullptr, &stored),
+              ERROR_SUCCESS)
+        << name;
+    ASSERT_EQ(storedType, type) << name;
+    ASSERT_EQ(stored, IsText(type) ? 2 * bytes.size() : bytes.size()) << name;
+}
+
+std::string Dword(DWORD value) { return std::string(reinterpret_cast<const char*>(&value), 4); }
+
+std::string InvalidType(const std::string& name) { return "'" + name + "' のﾃﾞｰﾀ型が不正です"; }
+
+// What a read gave, as one line that a failed comparison shows whole.
+template <class Read>
+std::string Outcome(Read read)
+{
+    try {
+        return read();
+    } catch (const ERegistryException& e) {
+        return "ERegistryException " + e.Message();
+    }
+}
+
+std::string ReadOutcome(TRegistry& reg, const std::string& name)
+{
+    return Outcome([&] { return "\"" + reg.ReadString(name) + "\""; });
+}
+
+std::string SettingsOutcome(TRegistry& reg)
+{
+    return Outcome([&] {
+        const TWallpaperSettings s = ReadWallpaperSettings(&reg);
+        return "Wallpaper \"" + s.Wallpaper + "\", TileWallpaper \"" + s.TileWallpaper +
+               "\", " + (PlacementOf(s) == wpCentre ? "wpCentre" : "wpTile");
+    });
+}
+
+class ScratchKey : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegDeleteTreeA(HKEY_CURRENT_USER, kScratch); // whatever an interrupted run left
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kScratch, 0, nullptr, 0, KEY_ALL_ACCESS,
+                                  nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        scratch_ = TKeyHandle(key);
+    }
+    void TearDown() override
+    {
+        scratch_.reset();
+        EXPECT_EQ(RegDeleteTreeA(HKEY_CURRENT_USER, kScratch), ERROR_SUCCESS);
+    }
+
+    HKEY Scratch() const { return scratch_.get(); }
+
+    // Creates path beneath the scratch key, with full access for the test itself.
+    TKeyHandle Make(const char* path) const
+    {
+        HKEY key = nullptr;
+        EXPECT_EQ(RegCreateKeyExA(Scratch(), path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                                  nullptr),
+                  ERROR_SUCCESS)
+            << path;
+        return TKeyHandle(key);
+    }
+
+    bool Exists(const char* path) const
+    {
+        HKEY key = nullptr;
+        if (RegOpenKeyExA(Scratch(), path, 0, KEY_READ, &key) != ERROR_SUCCESS)
+            return false;
+        RegCloseKey(key);
+        return true;
+    }
+
+private:
+    TKeyHandle scratch_;
+};
+
+TEST_F(ScratchKey, OpeningAMissingKeyFailsCreatesNothingAndLeavesOnlyEmptyReads)
+{
+    // The root has a value of the name read: an empty result shows that only the open key is
+    // asked, never the root.
+    Put(Scratch(), "Wallpaper", REG_SZ, "C:\\root.bmp\0"s);
+    TRegistry reg;
+    reg.SetRootKey(Scratch());
+
+    EXPECT_FALSE(reg.OpenKey("control panel\\desktop", false));
+    EXPECT_EQ(reg.CurrentKey(), nullptr);
+    EXPECT_FALSE(Exists("control panel"));
+    EXPECT_EQ(ReadOutcome(reg, "Wallpaper"), "\"\"");
+}
+
+TEST_F(ScratchKey, OpenKeyGoesBeneathTheOpenKeyOrTheRootWhateverTheCase)
+{
+    Put(Make("Outer").get(), "Where", REG_SZ, "outer\0"s);
+    Put(Make("Outer\\Inner").get(), "Where", REG_SZ, "outer inner\0"s);
+    Put(Make("Inner").get(), "Where", REG_SZ, "inner\0"s);
+
+    TRegistry reg;
+    reg.SetRootKey(Scratch());
+    ASSERT_TRUE(reg.OpenKey("outer", false)); // nothing open: beneath the root
+    EXPECT_EQ(reg.ReadString("WHERE"), "outer");
+    ASSERT_TRUE(reg.OpenKey("INNER", false)); // beneath the open key
+    EXPECT_EQ(reg.ReadString("where"), "outer inner");
+    ASSERT_TRUE(reg.OpenKey("\\inner", false)); // a leading backslash starts at the root
+    EXPECT_EQ(reg.ReadString("Where"), "inner");
+
+    TRegistry fresh;
+    fresh.SetRootKey(Scratch());
+    ASSERT_TRUE(fresh.OpenKey("oUTER\\iNNER", false));
+    EXPECT_EQ(fresh.ReadString("Where"), "outer inner");
+}
+
+TEST_F(ScratchKey, ReadStringGivesTextOnlyForStringTypesAndNothingForNoData)
+{
+    const struct {
+        const char* name; // the value's name, and the row's
+        DWORD type;
+        std::string bytes;
+        std::optional<std::string> text; // none: the type is refused
+    } rows[] = {
+        {"REG_SZ", REG_SZ, "C:\\Pictures\\w.bmp\0"s, "C:\\Pictures\\w.bmp"},
+        {"REG_SZ without data", REG_SZ, "", ""},
+        {"REG_SZ with a NUL inside", REG_SZ, "abc\0def\0"s, "abc"},
+        {"REG_SZ without a terminating NUL", REG_SZ, "abc", "abc"},
+        {"REG_SZ that is only a NUL", REG_SZ, "\0"s, ""},
+        {"REG_SZ with spaces", REG_SZ, " 0 \0"s, " 0 "},
+        {"REG_EXPAND_SZ", REG_EXPAND_SZ, "%SystemRoot%\\w.bmp\0"s, "%SystemRoot%\\w.bmp"},
+        {"REG_EXPAND_SZ without data", REG_EXPAND_SZ, "", ""},
+        {"REG_EXPAND_SZ without a terminating NUL", REG_EXPAND_SZ, "%TEMP%", "%TEMP%"},
+        {"REG_NONE", REG_NONE, "x", std::nullopt},
+        {"REG_NONE without data", REG_NONE, "", ""},
+        {"REG_BINARY", REG_BINARY, "BM\0\0"s, std::nullopt},
+        {"REG_BINARY holding text", REG_BINARY, "C:\\w.bmp\0"s, std::nullopt},
+        {"REG_BINARY without data", REG_BINARY, "", ""},
+        {"REG_DWORD", REG_DWORD, Dword(0), std::nullopt},
+        {"REG_DWORD without data", REG_DWORD, "", ""},
+        {"REG_DWORD_BIG_ENDIAN", REG_DWORD_BIG_ENDIAN, Dword(1), std::nullopt},
+        {"REG_DWORD_BIG_ENDIAN without data", REG_DWORD_BIG_ENDIAN, "", ""},
+        {"REG_LINK", REG_LINK, "\\\0R\0"s, std::nullopt},
+        {"REG_LINK without data", REG_LINK, "", ""},
+        {"REG_MULTI_SZ", REG_MULTI_SZ, "a\0b\0\0"s, std::nullopt},
+        {"REG_MULTI_SZ without data", REG_MULTI_SZ, "", ""},
+        {"REG_QWORD", REG_QWORD, Dword(0) + Dword(0), std::nullopt},
+        {"REG_QWORD without data", REG_QWORD, "", ""},
+        {"type 0x7fff", 0x7fff, "x", std::nullopt},
+    };
+    const TKeyHandle values = Make("Values");
+    for (const auto& row : rows)
+        Put(values.get(), row.name, row.type, row.bytes);
+
+    TRegistry reg;
+    reg.SetRootKey(Scratch());
+    ASSERT_TRUE(reg.OpenKey("Values", false));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ReadOutcome(reg, row.name),
+                  row.text ? "\"" + *row.text + "\""
+                           : "ERegistryException " + InvalidType(row.name));
+    }
+    EXPECT_EQ(ReadOutcome(reg, "never written"), "\"\"");
+}
+
+TEST_F(ScratchKey, AMegabyteStringReadsBackWhole)
+{
+    std::string text(1u << 20, '\0');
+    for (std::size_t i = 0; i < text.size(); ++i)
+        text[i] = char('a' + (i + i / 4096) % 26); // a dropped or repeated page shows
+    Put(Scratch(), "Wallpaper", REG_SZ, text + '\0');
+
+    TRegistry reg;
+    reg.SetRootKey(HKEY_CURRENT_USER);
+    ASSERT_TRUE(reg.OpenKey(kScratch, false));
+    const std::string read = reg.ReadString("Wallpaper");
+    EXPECT_EQ(read.size(), text.size());
+    EXPECT_TRUE(read == text) << "the text read differs from the text stored";
+}
+
+// A value name outside ASCII reaches the message as UTF-8, converted from the code page.
+TEST_F(ScratchKey, TheValueNameInTheMessageIsConvertedFromTheCodePage)
+{
+    if (GetACP() != 1252)
+        GTEST_SKIP() << "the prefix's code page is " << GetACP() << ", not 1252";
+    Put(Scratch(), "caf\xE9", REG_DWORD, Dword(0));
+    TRegistry reg;
+    reg.SetRootKey(HKEY_CURRENT_USER);
+    ASSERT_TRUE(reg.OpenKey(kScratch, false));
+    EXPECT_EQ(ReadOutcome(reg, "caf\xE9"),
+              "ERegistryException 'café' のﾃﾞｰﾀ型が不正です");
+}
+
+// The reader asks for read access only, so a key that the user may read but not change opens.
+TEST_F(ScratchKey, AKeyTheUserMayOnlyReadOpensAndReads)
+{
+    const TKeyHandle key = Make("ReadOnly");
+    Put(key.get(), "Wallpaper", REG_SZ, "C:\\r.bmp\0"s);
+
+    HANDLE token = nullptr;
+    ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+    std::vector<BYTE> user(256);
+    DWORD userSize = 0;
+    const bool gotUser =
+        GetTokenInformation(token, TokenUser, user.data(), DWORD(user.size()), &userSize);
+    CloseHandle(token);
+    ASSERT_TRUE(gotUser);
+    const PSID sid = reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
+
+    DWORD savedSize = 0;
+    ASSERT_EQ(RegGetKeySecurity(key.get(), DACL_SECURITY_INFORMATION, nullptr, &savedSize),
+              ERROR_INSUFFICIENT_BUFFER);
+    std::vector<BYTE> saved(savedSize);
+    ASSERT_EQ(RegGetKeySecurity(key.get(), DACL_SECURITY_INFORMATION, saved.data(), &savedSize),
+              ERROR_SUCCESS);
+
+    std::vector<BYTE> aclBytes(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + GetLengthSid(sid));
+    const PACL acl = reinterpret_cast<PACL>(aclBytes.data());
+    ASSERT_TRUE(InitializeAcl(acl, DWORD(aclBytes.size()), ACL_REVISION));
+    ASSERT_TRUE(AddAccessAllowedAce(acl, ACL_REVISION, KEY_READ, sid));
+    SECURITY_DESCRIPTOR readOnly{};
+    ASSERT_TRUE(InitializeSecurityDescriptor(&readOnly, SECURITY_DESCRIPTOR_REVISION));
+    ASSERT_TRUE(SetSecurityDescriptorDacl(&readOnly, TRUE, acl, FALSE));
+    ASSERT_EQ(RegSetKeySecurity(key.get(), DACL_SECURITY_INFORMATION, &readOnly), ERROR_SUCCESS);
+    // Access is checked when a key is opened: the handle of the test, opened before, still may
+    // put the old list back, so that the scratch key can be deleted.
+    struct Restore {
+        HKEY key;
+        PSECURITY_DESCRIPTOR saved;
+        ~Restore()
+        {
+            EXPECT_EQ(RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, saved), ERROR_SUCCESS);
+        }
+    } restore{key.get(), saved.data()};
+
+    HKEY full = nullptr;
+    const LONG fullAccess = RegOpenKeyExA(Scratch(), "ReadOnly", 0, KEY_ALL_ACCESS, &full);
+    if (fullAccess == ERROR_SUCCESS) {
+        RegCloseKey(full);
+        GTEST_SKIP() << "Wine gave full access to a key whose access list allows only reading";
+    }
+    ASSERT_EQ(fullAccess, ERROR_ACCESS_DENIED);
+
+    TRegistry reg;
+    reg.SetRootKey(Scratch());
+    ASSERT_TRUE(reg.OpenKey("ReadOnly", false));
+    EXPECT_EQ(reg.ReadString("Wallpaper"), "C:\\r.bmp");
+}
+
+// HKEY_CURRENT_USER of this process mapped onto a key of our own, so that ReadWallpaperSettings can
+// meet a user without the desktop key, or with one stored in other case, without the prefix's own
+// key being touched.
+class StandInUser : public ScratchKey {
+protected:
+    void SetUp() override
+    {
+        ScratchKey::SetUp();
+        if (HasFatalFailure())
+            return;
+        user_ = Make("User");
+        ASSERT_EQ(RegOverridePredefKey(HKEY_CURRENT_USER, user_.get()), ERROR_SUCCESS);
+        overridden_ = true;
+        HKEY desktop = nullptr;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, "control panel\\desktop", 0, KEY_READ, &desktop) ==
+            ERROR_SUCCESS) {
+            RegCloseKey(desktop);
+            GTEST_SKIP() << "RegOverridePredefKey did not replace HKEY_CURRENT_USER";
+        }
+    }
+    void TearDown() override
+    {
+        if (overridden_) {
+            EXPECT_EQ(RegOverridePredefKey(HKEY_CURRENT_USER, nullptr), ERROR_SUCCESS);
+        }
+        user_.reset();
+        ScratchKey::TearDown();
+    }
+
+private:
+    TKeyHandle user_;
+    bool overridden_ = false;
+};
+
+TEST_F(StandInUser, AMissingDesktopKeyGivesEmptySettingsAndIsNotCreated)
+{
+    TRegistry reg;
+    EXPECT_EQ(SettingsOutcome(reg),
+              "Wallpaper \"\", TileWallpaper \"\", wpTile");
+    EXPECT_FALSE(Exists("User\\control panel"));
+}
+
+TEST_F(StandInUser, TheDesktopKeyIsFoundWhateverTheCaseOfItsStoredName)
+{
+    const TKeyHandle desktop = Make("User\\CONTROL PANEL\\DESKTOP");
+    Put(desktop.get(), "WALLPAPER", REG_SZ, "C:\\upper.bmp\0"s);
+    Put(desktop.get(), "tilewallpaper", REG_SZ, "0\0"s);
+    TRegistry reg;
+    EXPECT_EQ(SettingsOutcome(reg),
+              "Wallpaper \"C:\\upper.bmp\", TileWallpaper \"0\", wpCentre");
+}
+
+// One registry value as the registry holds it, read and written through the UTF-16 functions so
+// that it is put back byte for byte.
+struct SavedValue {
+    bool exists = false;
+    DWORD type = 0;
+    std::vector<BYTE> data;
+
+    static SavedValue Of(HKEY key, const wchar_t* name)
+    {
+        SavedValue v;
+        DWORD size = 0;
+        if (RegQueryValueExW(key, name, nullptr, &v.type, nullptr, &size) != ERROR_SUCCESS)
+            return v;
+        v.data.resize(size);
+        v.exists = RegQueryValueExW(key, name, nullptr, &v.type, v.data.data(), &size) ==
+                   ERROR_SUCCESS;
+        v.data.resize(size);
+        return v;
+    }
+    LONG PutBack(HKEY key, const wchar_t* name) const
+    {
+        if (!exists) {
+            const LONG result = RegDeleteValueW(key, name);
+            return result == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : result;
+        }
+        return RegSetValueExW(key, name, 0, type, data.data(), DWORD(data.size()));
+    }
+};
+
+// The prefix's own HKCU\Control Panel\Desktop, its "Wallpaper" and "TileWallpaper" saved before
+// each test and put back after it.
+class DesktopKey : public ScratchKey {
+protected:
+    void SetUp() override
+    {
+        ScratchKey::SetUp();
+        if (HasFatalFailure())
+            return;
+        HKEY key = nullptr;
+        ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, KEY_ALL_ACCESS,
+                                &key),
+                  ERROR_SUCCESS);
+        desktop_ = TKeyHandle(key);
+        wallpaper_ = SavedValue::Of(Desktop(), L"Wallpaper");
+        tile_ = SavedValue::Of(Desktop(), L"TileWallpaper");
+        saved_ = true;
+    }
+    void TearDown() override
+    {
+        if (saved_) {
+            EXPECT_EQ(wallpaper_.PutBack(Desktop(), L"Wallpaper"), ERROR_SUCCESS);
+            EXPECT_EQ(tile_.PutBack(Desktop(), L"TileWallpaper"), ERROR_SUCCESS);
+        }
+        desktop_.reset();
+        ScratchKey::TearDown();
+    }
+
+    HKEY Desktop() const { return desktop_.get(); }
+
+    // Sets (or, given nothing, removes) one of the two values.
+    void Set(const char* name, const std::optional<std::pair<DWORD, std::string>>& value) const
+    {
+        if (value)
+            Put(Desktop(), name, value->first, value->second);
+        else
+            RegDeleteValueA(Desktop(), name);
+    }
+
+private:
+    TKeyHandle desktop_;
+    SavedValue wallpaper_, tile_;
+    bool saved_ = false;
+};
+
+TEST_F(DesktopKey, ReadsBothValuesAsTextAndStopsAtTheFirstThatIsNot)
+{
+    using Value = std::optional<std::pair<DWORD, std::string>>;
+    const Value none;
+    const auto sz = [](std::string bytes) { return Value({REG_SZ, std::move(bytes)}); };
+    const auto dword = [](DWORD n) { return Value({REG_DWORD, Dword(n)}); };
+    const struct {
+        const char* name;
+        Value wallpaper, tile;
+        std::string outcome;
+    } rows[] = {
+        {"centred", sz("C:\\Pictures\\w.bmp\0"s), sz("0\0"s),
+         "Wallpaper \"C:\\Pictures\\w.bmp\", TileWallpaper \"0\", wpCentre"},
+        {"tiled", sz("C:\\w.bmp\0"s), sz("1\0"s),
+         "Wallpaper \"C:\\w.bmp\", TileWallpaper \"1\", wpTile"},
+        {"Wallpaper missing", none, sz("0\0"s),
+         "Wallpaper \"\", TileWallpaper \"0\", wpCentre"},
+        {"both missing", none, none, "Wallpaper \"\", TileWallpaper \"\", wpTile"},
+        {"TileWallpaper without data", sz("C:\\w.bmp\0"s), sz(""),
+         "Wallpaper \"C:\\w.bmp\", TileWallpaper \"\", wpTile"},
+        {"Wallpaper REG_EXPAND_SZ with a reference",
+         Value({REG_EXPAND_SZ, "%SystemRoot%\\w.bmp\0"s}), sz("0\0"s),
+         "Wallpaper \"%SystemRoot%\\w.bmp\", TileWallpaper \"0\", wpCentre"},
+        {"Wallpaper empty REG_BINARY", Value({REG_BINARY, ""}), sz("0\0"s),
+         "Wallpaper \"\", TileWallpaper \"0\", wpCentre"},
+        {"TileWallpaper with a NUL inside", sz("C:\\w.bmp\0"s), sz("0\0 1\0"s),
+         "Wallpaper \"C:\\w.bmp\", TileWallpaper \"0\", wpCentre"},
+        {"TileWallpaper without a terminating NUL", sz("C:\\w.bmp\0"s), sz("0"),
+         "Wallpaper \"C:\\w.bmp\", TileWallpaper \"0\", wpCentre"},
+        {"TileWallpaper only a NUL", sz("C:\\w.bmp\0"s), sz("\0"s),
+         "Wallpaper \"C:\\w.bmp\", TileWallpaper \"\", wpTile"},
+        {"TileWallpaper REG_DWORD 0", sz("C:\\w.bmp\0"s), dword(0),
+         "ERegistryException 'TileWallpaper' のﾃﾞｰﾀ型が不正です"},
+        {"TileWallpaper REG_DWORD 1", sz("C:\\w.bmp\0"s), dword(1),
+         "ERegistryException 'TileWallpaper' のﾃﾞｰﾀ型が不正です"},
+        {"Wallpaper REG_DWORD", dword(0), sz("0\0"s),
+         "ERegistryException 'Wallpaper' のﾃﾞｰﾀ型が不正です"},
+        // Were "TileWallpaper" read after the failing "Wallpaper", its own error would come out.
+        {"both REG_DWORD", dword(0), dword(0),
+         "ERegistryException 'Wallpaper' のﾃﾞｰﾀ型が不正です"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Set("Wallpaper", row.wallpaper);
+        Set("TileWallpaper", row.tile);
+        TRegistry reg;
+        EXPECT_EQ(SettingsOutcome(reg), row.outcome);
+    }
+}
+
+TEST_F(DesktopKey, FindsTheKeyUnderItsStoredNameInOtherCase)
+{
+    // The prefix stores "Control Panel\Desktop"; the reader asks for it in lower case.
+    char name[256];
+    DWORD length = sizeof name;
+    std::string stored;
+    for (DWORD i = 0; RegEnumKeyExA(HKEY_CURRENT_USER, i, name, &length, nullptr, nullptr,
+                                    nullptr, nullptr) == ERROR_SUCCESS;
+         ++i, length = sizeof name)
+        if (lstrcmpiA(name, "control panel") == 0)
+            stored = name;
+    ASSERT_FALSE(stored.empty());
+    ASSERT_NE(stored, "control panel") << "the stored name is already in lower case";
+
+    Set("Wallpaper", std::make_pair(DWORD(REG_SZ), "C:\\found.bmp\0"s));
+    Set("TileWallpaper", std::make_pair(DWORD(REG_SZ), "0\0"s));
+    TRegistry reg;
+    EXPECT_EQ(SettingsOutcome(reg),
+              "Wallpaper \"C:\\found.bmp\", TileWallpaper \"0\", wpCentre");
+}
+
+TEST_F(DesktopKey, ReadsBeneathTheCurrentUserWhateverRootTheReaderHad)
+{
+    Put(Make("control panel\\desktop").get(), "Wallpaper", REG_SZ, "C:\\elsewhere.bmp\0"s);
+    Set("Wallpaper", std::make_pair(DWORD(REG_SZ), "C:\\user.bmp\0"s));
+    Set("TileWallpaper", std::nullopt);
+    TRegistry reg;
+    reg.SetRootKey(Scratch());
+    EXPECT_EQ(SettingsOutcome(reg),
+              "Wallpaper \"C:\\user.bmp\", TileWallpaper \"\", wpTile");
+}
+
+} // namespace
