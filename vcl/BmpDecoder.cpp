@@ -500,11 +500,10 @@ TBmpImage DecodeBmp(const std::uint8_t* data, std::size_t size)
     const std::uint8_t* pixels = data + pixelStart;
     if (f.Coding == TCoding::Rle8 || f.Coding == TCoding::Rle4) {
         // The stream may be any length, so only the size of the picture bounds the memory:
-        // Allocate refuses one above its limit.
-        image.Pixels = TPixelBuffer::Allocate(f.Width, rows);
+        // Allocate refuses one above its limit. The pixels that the stream skips stay black,
+        // and a large picture that a short stream barely touches costs little.
+        image.Pixels = TPixelBuffer::AllocateBlack(f.Width, rows);
         const TSurface out = image.Pixels.View();
-        for (int y = 0; y < rows; ++y)
-            std::fill(out.Row(y), out.Row(y) + out.Width, TPixel(0));
         DecodeRle(pixels, data + size, f.Coding == TCoding::Rle4, palette, out);
         return image;
     }

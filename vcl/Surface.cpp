@@ -3,9 +3,12 @@
 #include "Consts.h"
 #include "SysUtils.h"
 
-#include <new>
 
-TPixelBuffer TPixelBuffer::Allocate(int width, int height)
+TPixelBuffer TPixelBuffer::Allocate(int width, int height) { return Make(width, height, false); }
+
+TPixelBuffer TPixelBuffer::AllocateBlack(int width, int height) { return Make(width, height, true); }
+
+TPixelBuffer TPixelBuffer::Make(int width, int height, bool black)
 {
     if (width < 0 || height < 0)
         throw EOutOfResources(Consts::SOutOfResources);
@@ -16,7 +19,9 @@ TPixelBuffer TPixelBuffer::Allocate(int width, int height)
 
     TPixelBuffer buffer;
     if (w * h != 0) {
-        buffer.bits_.reset(new (std::nothrow) TPixel[w * h]);
+        const std::size_t count = w * h;
+        buffer.bits_.reset(static_cast<TPixel*>(black ? std::calloc(count, sizeof(TPixel))
+                                                      : std::malloc(count * sizeof(TPixel))));
         if (!buffer.bits_)
             throw EOutOfResources(Consts::SOutOfResources);
     }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 using TPixel = std::uint32_t;
@@ -28,6 +29,9 @@ public:
     // MaxBytes or the memory cannot be had. Both sizes must be 0 or more; the pixels are not
     // initialised.
     static TPixelBuffer Allocate(int width, int height);
+    // The same with every pixel black (0). The zeros come from the system's fresh pages, so a
+    // large buffer costs neither the time to clear it nor memory for the parts never written.
+    static TPixelBuffer AllocateBlack(int width, int height);
 
     // The largest buffer Allocate makes. Half a 32-bit process's address space at most goes to
     // one picture, so that the screen's surface and the file's bytes still fit beside it.
@@ -39,7 +43,12 @@ public:
     bool Empty() const { return width_ == 0 || height_ == 0; }
 
 private:
-    std::unique_ptr<TPixel[]> bits_;
+    static TPixelBuffer Make(int width, int height, bool black);
+
+    struct Free {
+        void operator()(TPixel* p) const { std::free(p); }
+    };
+    std::unique_ptr<TPixel, Free> bits_;
     int width_ = 0;
     int height_ = 0;
 };

@@ -1,0 +1,95 @@
+// Writes the fuzzer's seed corpus: one small file of each form the decoder reads, made with the
+// tests' builders.
+#include "BmpBuilder.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using bmp::Bytes;
+using Rows = std::vector<std::vector<std::uint32_t>>;
+
+constexpr std::uint32_t BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3;
+
+Bytes Info(std::int32_t w, std::int32_t h, std::uint16_t bits, std::uint32_t compression = BI_RGB)
+{
+    bmp::InfoHeader header;
+    header.Width = w;
+    header.Height = h;
+    header.BitCount = bits;
+    header.Compression = compression;
+    return header.Bytes40();
+}
+
+Bytes Core(std::uint16_t w, std::uint16_t h, std::uint16_t bits)
+{
+    bmp::CoreHeader header;
+    header.Width = w;
+    header.Height = h;
+    header.BitCount = bits;
+    return header.Bytes12();
+}
+
+Bytes Table(int entries, int entrySize = 4)
+{
+    std::vector<std::uint32_t> colours;
+    for (int i = 0; i < entries; ++i)
+        colours.push_back(std::uint32_t(i) * 0x010203u);
+    return bmp::Palette(colours, entrySize);
+}
+
+// A 3 × 2 picture of colour indices or stored pixel values below 2^bits.
+Rows Indices(int bits)
+{
+    const std::uint32_t top = bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1;
+    return {{0, top, 1 & top}, {top / 2, 0, top}};
+}
+
+std::vector<Bytes> Seeds()
+{
+    std::vector<Bytes> seeds;
+    for (const int bits : {1, 4, 8})
+        seeds.push_back(bmp::File(Core(3, 2, bits), Table(1 << bits, 3), bmp::PackRows(bits, Indices(bits))));
+    seeds.push_back(bmp::File(Core(3, 2, 24), {}, bmp::PackRows(24, Indices(24))));
+    for (const int bits : {1, 4, 8})
+        seeds.push_back(bmp::File(Info(3, 2, bits), Table(1 << bits), bmp::PackRows(bits, Indices(bits))));
+    for (const int bits : {16, 24, 32})
+        seeds.push_back(bmp::File(Info(3, 2, bits), {}, bmp::PackRows(bits, Indices(bits))));
+    seeds.push_back(bmp::File(Info(3, -2, 24), {}, bmp::PackRows(24, Indices(24), true)));
+    seeds.push_back(bmp::File(Info(3, 2, 16, BI_BITFIELDS), bmp::Masks(0xF800, 0x07E0, 0x001F),
+                              bmp::PackRows(16, Indices(16))));
+    seeds.push_back(bmp::File(Info(3, 2, 32, BI_BITFIELDS),
+                              bmp::Masks(0x3FF00000, 0x000FFC00, 0x000003FF),
+                              bmp::PackRows(32, Indices(32))));
+    // Runs, an absolute run, an end of line, a delta and the end of the picture.
+    seeds.push_back(bmp::File(Info(6, 3, 8, BI_RLE8), Table(256),
+                              {2, 7, 0, 3, 1, 2, 3, 0, 0, 0, 0, 2, 1, 1, 3, 9, 0, 1}));
+    seeds.push_back(bmp::File(Info(6, 3, 4, BI_RLE4), Table(16),
+                              {5, 0x12, 0, 0, 0, 3, 0x45, 0x60, 0, 2, 1, 0, 2, 0x77, 0, 1}));
+    return seeds;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_seeds DIR\n");
+        return 2;
+    }
+    int n = 0;
+    for (const Bytes& file : Seeds()) {
+        const std::string path = std::string(argv[1]) + "/seed" + std::to_string(n++) + ".bmp";
+        std::FILE* out = std::fopen(path.c_str(), "wb");
+        const bool written = out && std::fwrite(file.data(), 1, file.size(), out) == file.size();
+        if (out)
+            std::fclose(out);
+        if (!written) {
+            std::perror(path.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
