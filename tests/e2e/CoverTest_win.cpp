@@ -104,6 +104,54 @@ const PictureCase Pictures[] = {
 INSTANTIATE_TEST_SUITE_P(Wallpapers, PictureTest, ::testing::ValuesIn(Pictures),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+using CoverTest = ZandrelTest;
+
+// The cover stays above a window activated after it; what a later topmost window hid of it shows
+// the picture again once that window is gone.
+TEST_F(CoverTest, StaysAboveLaterWindowsAndRepaintsWhatATopmostOneHid)
+{
+    Settings.SetString(L"Wallpaper", WriteTestFile(L"tiles.bmp", bmp::Rgb24(300, 200, bmp::Pattern)));
+    Settings.SetString(L"TileWallpaper", L"1");
+    Start();
+    HWND form = WaitForForm();
+    ASSERT_NE(form, nullptr) << Windows();
+    const RECT screen{0, 0, ScreenWidth(), ScreenHeight()};
+    const RECT probeArea{100, 100, 300, 250};
+    const auto picture = [](int x, int y) { return bmp::Pattern(x % 300, y % 200); };
+    ASSERT_TRUE(ScreenShows(screen, picture, "tiles_before"));
+    {
+        Process later(ProbeExe(), L"--not-topmost");
+        HWND window = nullptr;
+        ASSERT_TRUE(WaitUntil([&] {
+            window = FindOwnedWindow(later, nullptr);
+            return window && GetForegroundWindow() == window;
+        }));
+        // Only the window list tells: on an X server without a window manager Wine puts the
+        // newly active window on top on the screen, whatever the topmost flags say (two of the
+        // driver's own probes show the same).
+        const std::vector<HWND> z = VisibleWindowsInZOrder();
+        ASSERT_FALSE(z.empty());
+        EXPECT_EQ(z.front(), form);
+    }
+    {
+        Process above(ProbeExe());
+        ASSERT_TRUE(WaitUntil([&] {
+            HWND window = FindOwnedWindow(above, nullptr);
+            return window && GetForegroundWindow() == window;
+        }));
+        const std::uint32_t probeColour = Rgb(TestBackground);
+        ASSERT_TRUE(ScreenShows(probeArea, [=](int, int) { return probeColour; }, "tiles_hidden"));
+        Tap(VK_ESCAPE);
+        ASSERT_EQ(above.WaitForExit(), DWORD(0x10000 | VK_ESCAPE));
+    }
+    EXPECT_TRUE(ScreenShows(screen, picture, "tiles_after"));
+    EXPECT_TRUE(Zandrel->Running());
+    MoveMouse(ScreenWidth() / 2, ScreenHeight() / 2);
+    Press(Button::Left);
+    Release(Button::Left);
+    EXPECT_TRUE(EndsWithExitCode0());
+}
+
 // -----------------------------------------------------------------------------------------------
 
 // A run over a small centred picture; the input decides how it goes on.
@@ -111,13 +159,13 @@ class DismissalTest : public ZandrelTest {
 protected:
     // Starts zandrel, with a key held on the keyboard from before the start when asked, and
     // waits for the cover.
-    HWND StartCovering(const char* heldBeforeStart = nullptr)
+    HWND StartCovering(const char* heldBeforeStart = nullptr, WORD heldVk = 0)
     {
         Settings.SetString(L"Wallpaper",
                            WriteTestFile(L"small.bmp", bmp::Rgb24(64, 48, bmp::Pattern)));
         Settings.SetString(L"TileWallpaper", L"0");
         if (heldBeforeStart)
-            Held.emplace(heldBeforeStart);
+            Held.emplace(heldBeforeStart, heldVk);
         Start();
         HWND form = WaitForForm();
         if (form)
@@ -167,6 +215,7 @@ TEST_F(DismissalTest, ACloseRequestToTheApplicationWindowEndsTheRun)
 struct InputCase {
     const char* Name;
     const char* HeldBeforeStart; // an X key name, or nullptr
+    WORD HeldVk;
     void (*Give)();
 };
 
@@ -191,7 +240,7 @@ class IgnoredInputTest : public DismissalTest, public ::testing::WithParamInterf
 // hidden (a dismissal shows it first).
 TEST_P(IgnoredInputTest, LeavesTheCoverUp)
 {
-    HWND form = StartCovering(GetParam().HeldBeforeStart);
+    HWND form = StartCovering(GetParam().HeldBeforeStart, GetParam().HeldVk);
     ASSERT_NE(form, nullptr) << Windows();
     GetParam().Give();
     ASSERT_TRUE(PressTakesTheCapture(form));
@@ -204,10 +253,10 @@ TEST_P(IgnoredInputTest, LeavesTheCoverUp)
 
 // Shift is held from before the start: its own key-down would end the run.
 const InputCase Ignored[] = {
-    {"right_click", nullptr, RightClick},
-    {"middle_click", nullptr, MiddleClick},
-    {"Tab", nullptr, TapTab},
-    {"Shift_Tab", "Shift_L", TapTab},
+    {"right_click", nullptr, 0, RightClick},
+    {"middle_click", nullptr, 0, MiddleClick},
+    {"Tab", nullptr, 0, TapTab},
+    {"Shift_Tab", "Shift_L", VK_SHIFT, TapTab},
 };
 
 INSTANTIATE_TEST_SUITE_P(Input, IgnoredInputTest, ::testing::ValuesIn(Ignored),
@@ -217,7 +266,7 @@ class DismissingKeyTest : public DismissalTest, public ::testing::WithParamInter
 
 TEST_P(DismissingKeyTest, EndsTheRun)
 {
-    HWND form = StartCovering(GetParam().HeldBeforeStart);
+    HWND form = StartCovering(GetParam().HeldBeforeStart, GetParam().HeldVk);
     ASSERT_NE(form, nullptr) << Windows();
     GetParam().Give();
     EXPECT_TRUE(EndsWithExitCode0());
@@ -226,13 +275,13 @@ TEST_P(DismissingKeyTest, EndsTheRun)
 // Ctrl is held from before the start, so that the only key-down the cover sees is Tab's: the
 // Ctrl that decides is the keyboard's, not one the program was told of.
 const InputCase Dismissing[] = {
-    {"Ctrl_Tab", "Control_L", TapTab},
-    {"Alt", nullptr, [] { Tap(VK_MENU); }},
-    {"F10", nullptr, [] { Tap(VK_F10); }},
-    {"Esc", nullptr, [] { Tap(VK_ESCAPE); }},
-    {"Enter", nullptr, [] { Tap(VK_RETURN); }},
-    {"left_arrow", nullptr, [] { Tap(VK_LEFT); }},
-    {"letter_Q", nullptr, [] { Tap('Q'); }},
+    {"Ctrl_Tab", "Control_L", VK_CONTROL, TapTab},
+    {"Alt", nullptr, 0, [] { Tap(VK_MENU); }},
+    {"F10", nullptr, 0, [] { Tap(VK_F10); }},
+    {"Esc", nullptr, 0, [] { Tap(VK_ESCAPE); }},
+    {"Enter", nullptr, 0, [] { Tap(VK_RETURN); }},
+    {"left_arrow", nullptr, 0, [] { Tap(VK_LEFT); }},
+    {"letter_Q", nullptr, 0, [] { Tap('Q'); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, DismissingKeyTest, ::testing::ValuesIn(Dismissing),

@@ -123,6 +123,15 @@ BOOL CALLBACK CollectWindowsOf(HWND window, LPARAM param)
     return TRUE;
 }
 
+BOOL CALLBACK CollectVisibleWindows(HWND window, LPARAM param)
+{
+    RECT r{};
+    GetWindowRect(window, &r);
+    if (IsWindowVisible(window) && r.right > r.left && r.bottom > r.top)
+        reinterpret_cast<std::vector<HWND>*>(param)->push_back(window);
+    return TRUE;
+}
+
 BOOL CALLBACK DescribeChild(HWND child, LPARAM param)
 {
     auto& s = *reinterpret_cast<std::wstring*>(param);
@@ -198,6 +207,13 @@ RECT WindowRect(HWND window)
 }
 
 bool IsTopmost(HWND window) { return (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
+
+std::vector<HWND> VisibleWindowsInZOrder()
+{
+    std::vector<HWND> found;
+    EnumWindows(CollectVisibleWindows, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
 
 HWND FindOwnedWindow(const Process& process, HWND owner)
 {
@@ -362,12 +378,16 @@ void RunXdotool(const std::string& arguments)
 
 } // namespace
 
-XKeyHold::XKeyHold(const char* keysym) : Keysym_(keysym) { RunXdotool("keydown " + Keysym_); }
+XKeyHold::XKeyHold(const char* keysym, WORD vk) : Keysym_(keysym), Vk_(vk)
+{
+    RunXdotool("keydown " + Keysym_);
+}
 
 XKeyHold::~XKeyHold()
 {
     try {
         RunXdotool("keyup " + Keysym_);
+        KeyUp(Vk_);
     } catch (const std::exception&) {
         // Nothing more can be done from a destructor; the next hold of the key releases it first.
     }

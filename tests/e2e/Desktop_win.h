@@ -85,6 +85,8 @@ std::wstring WindowText(HWND window);
 std::wstring ClassName(HWND window);
 RECT WindowRect(HWND window);
 bool IsTopmost(HWND window);
+// The visible top-level windows of any process with an area, in z-order from the top.
+std::vector<HWND> VisibleWindowsInZOrder();
 
 // The visible top-level window of the process that is owned by owner (nullptr: by nobody) and is
 // not a dialog box; nullptr when there is none.
@@ -118,13 +120,16 @@ void ReleaseAll();
 // stays down. keysym: an X key name, "Control_L", "Shift_L".
 class XKeyHold {
 public:
-    explicit XKeyHold(const char* keysym);
+    // vk: the same key for Win32, let go of through SendInput too when the hold ends, so that the
+    // key state Wine keeps for the desktop does not stay down after the X server's is up.
+    XKeyHold(const char* keysym, WORD vk);
     ~XKeyHold();
     XKeyHold(const XKeyHold&) = delete;
     XKeyHold& operator=(const XKeyHold&) = delete;
 
 private:
     std::string Keysym_;
+    WORD Vk_;
 };
 
 // The window that holds the mouse capture in a thread of another process; nullptr when none.

@@ -1,7 +1,7 @@
 // The driver's own checks: each way in which the end-to-end tests watch or drive zandrel is tried
 // first on e2e_probe, a program of known behaviour, so that no end-to-end test can pass through an
 // observation that sees nothing (a cursor always reported hidden, input that never arrives).
-#include "Desktop_win.h"
+#include "ZandrelRun_win.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,6 @@
 using namespace e2e;
 
 namespace {
-
-const std::wstring ProbeExe = WindowsPath(Widen(E2E_PROBE_EXE));
 
 constexpr DWORD KeyCode(WORD vk) { return 0x10000 | vk; }
 constexpr DWORD AsyncCtrl = 0x200000;
@@ -22,7 +20,7 @@ protected:
     // Starts the probe and waits until its window is up and active.
     HWND StartProbe(const std::wstring& arguments = L"")
     {
-        Probe = std::make_unique<Process>(ProbeExe, arguments);
+        Probe = std::make_unique<Process>(ProbeExe(), arguments);
         HWND window = nullptr;
         WaitUntil([&] {
             window = FindOwnedWindow(*Probe, nullptr);
@@ -125,7 +123,7 @@ TEST_F(DriverTest, DeliversEachInputToTheActiveProgram)
 
 TEST_F(DriverTest, HoldsAKeyOnTheXServerForAProgramStartedAfterwards)
 {
-    XKeyHold ctrl("Control_L");
+    XKeyHold ctrl("Control_L", VK_CONTROL);
     ASSERT_NE(StartProbe(), nullptr);
     Tap('A');
     // GetKeyState may or may not see it (the thread has had no message for it yet); the

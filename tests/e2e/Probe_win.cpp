@@ -2,9 +2,10 @@
 // driver observes of another process (its cursor, its message box, its pixels, the keys it sees
 // held) is what that process did.
 //
-//   e2e_probe [--hide-cursor] [--box TEXT]
+//   e2e_probe [--hide-cursor] [--box TEXT] [--not-topmost]
 //
-// It shows a topmost 200 x 150 pop-up at (100, 100) painted in the desktop background colour,
+// It shows an active 200 x 150 pop-up at (100, 100), topmost unless told, painted in the desktop
+// background colour,
 // hides the cursor and shows a message box (caption "probe") when asked; a left press captures the
 // mouse. It ends at the first key-down or mouse-button release, with an exit code that tells what
 // it received:
@@ -58,11 +59,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     bool hideCursor = false;
+    bool topmost = true;
     const wchar_t* boxText = nullptr;
     for (int i = 1; i < argc; ++i) {
         const std::wstring arg = argv[i];
         if (arg == L"--hide-cursor")
             hideCursor = true;
+        else if (arg == L"--not-topmost")
+            topmost = false;
         else if (arg == L"--box" && i + 1 < argc)
             boxText = argv[++i];
     }
@@ -73,7 +77,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     wc.lpszClassName = L"e2e_probe";
     RegisterClassW(&wc);
-    HWND window = CreateWindowExW(WS_EX_TOPMOST, L"e2e_probe", L"probe", WS_POPUP | WS_VISIBLE,
+    HWND window = CreateWindowExW(topmost ? WS_EX_TOPMOST : 0, L"e2e_probe", L"probe", WS_POPUP | WS_VISIBLE,
                                   100, 100, 200, 150, nullptr, nullptr, instance, nullptr);
     SetForegroundWindow(window);
     UpdateWindow(window);

@@ -11,6 +11,12 @@ const std::wstring& ZandrelExe()
     return path;
 }
 
+const std::wstring& ProbeExe()
+{
+    static const std::wstring path = WindowsPath(Widen(E2E_PROBE_EXE));
+    return path;
+}
+
 const std::wstring& FilesDir()
 {
     static const std::wstring path = [] {

@@ -13,6 +13,7 @@
 namespace e2e {
 
 const std::wstring& ZandrelExe();
+const std::wstring& ProbeExe();
 // The folder of the tests' files, in the build tree; made when first asked for.
 const std::wstring& FilesDir();
 // Writes a file into FilesDir() and gives its path.
