@@ -50,7 +50,8 @@ struct PictureCase {
     int Width;
     int Height;
     const wchar_t* TileWallpaper;
-    const wchar_t* Arguments;
+    const wchar_t* Arguments = L"";
+    const wchar_t* FileName = nullptr; // the case's name when not given
 };
 
 void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.Name; }
@@ -60,8 +61,8 @@ class PictureTest : public ZandrelTest, public ::testing::WithParamInterface<Pic
 TEST_P(PictureTest, CoversTheScreenWithTheWallpaperAsTheDesktopLaysItOut)
 {
     const PictureCase& c = GetParam();
-    Settings.SetString(L"Wallpaper", WriteTestFile(Widen(c.Name) + L".bmp",
-                                                   bmp::Rgb24(c.Width, c.Height, bmp::Pattern)));
+    const std::wstring file = c.FileName ? c.FileName : Widen(c.Name) + L".bmp";
+    Settings.SetString(L"Wallpaper", WriteTestFile(file, bmp::Rgb24(c.Width, c.Height, bmp::Pattern)));
     Settings.SetString(L"TileWallpaper", c.TileWallpaper);
     Start(c.Arguments);
     HWND form = WaitForForm();
@@ -94,11 +95,12 @@ TEST_P(PictureTest, CoversTheScreenWithTheWallpaperAsTheDesktopLaysItOut)
 // column more on the right and one row more at the bottom; 300 x 200 tiled makes 4 x 4 copies,
 // the last column and row cut to 124 columns and 168 rows.
 const PictureCase Pictures[] = {
-    {"centred", 641, 480, L"0", L""},
-    {"centred_larger_than_the_screen", 1601, 1201, L"0", L""},
-    {"tiled", 300, 200, L"1", L""},
-    {"centred_with_arguments_on_the_command_line", 641, 480, L"0",
-     L"/s /p 123 Z:\\no\\such.bmp"},
+    {"centred", 641, 480, L"0"},
+    {"centred_larger_than_the_screen", 1601, 1201, L"0"},
+    {"tiled", 300, 200, L"1"},
+    {"centred_with_arguments_on_the_command_line", 641, 480, L"0", L"/s /p 123 Z:\\no\\such.bmp"},
+    // The path goes through the 8-bit registry and file calls in the UTF-8 code page.
+    {"tiled_from_a_path_in_japanese", 300, 200, L"1", L"", L"壁紙 ﾃｽﾄ.bmp"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Wallpapers, PictureTest, ::testing::ValuesIn(Pictures),
