@@ -60,19 +60,37 @@ void TCanvas::FillRect(const TRect& Rect)
         std::fill(target_.Row(y) + c.Left, target_.Row(y) + c.Right, pixel);
 }
 
-void TCanvas::Draw(int X, int Y, const TBitmap* Graphic)
+namespace {
+
+// Copies rows of columns pixels. Tiling a small picture makes a call of Draw for each copy, tens
+// of thousands of them for a screen: rows of a few pixels are copied in place, four pixels at a
+// time, rather than through a call of memcpy for each row, which would cost more than the copy.
+void CopyRows(TPixel* to, std::ptrdiff_t toPitch, const TPixel* from, std::ptrdiff_t fromPitch,
+              int columns, int rows)
+{
+    constexpr int Short = 32;
+    if (columns > Short) {
+        for (; rows > 0; --rows, from += fromPitch, to += toPitch)
+            std::memcpy(to, from, std::size_t(columns) * sizeof(TPixel));
+        return;
+    }
+    for (; rows > 0; --rows, from += fromPitch, to += toPitch) {
+        int x = 0;
+        for (; x + 4 <= columns; x += 4)
+            std::memcpy(to + x, from + x, 4 * sizeof(TPixel)); // a fixed size: moves, no call
+        for (; x < columns; ++x)
+            to[x] = from[x];
+    }
+}
+
+} // namespace
+
+void TCanvas::DrawClipped(int X, int Y, const TBitmap* Graphic)
 {
     const TSurface source = Graphic->Pixels();
     const TClip c = ClipTo(target_, X, Y, source.Width, source.Height);
     if (c.Empty())
         return;
-    const int columns = c.Right - c.Left;
-    const TPixel* from = source.Row(c.Top - Y) + (c.Left - X);
-    TPixel* to = target_.Row(c.Top) + c.Left;
-    for (int y = c.Top; y < c.Bottom; ++y, from += source.Pitch, to += target_.Pitch) {
-        if (columns == 1)
-            *to = *from; // the tiling of a one-column picture makes millions of these
-        else
-            std::memcpy(to, from, std::size_t(columns) * sizeof(TPixel));
-    }
+    CopyRows(target_.Row(c.Top) + c.Left, target_.Pitch, source.Row(c.Top - Y) + (c.Left - X),
+             source.Pitch, c.Right - c.Left, c.Bottom - c.Top);
 }

@@ -68,11 +68,26 @@ public:
     // Copies the whole picture unscaled with its top-left corner at (X, Y), each pixel replacing
     // the one beneath it; what falls outside the surface is cut off, and an empty bitmap draws
     // nothing.
-    void Draw(int X, int Y, const TBitmap* Graphic);
+    void Draw(int X, int Y, const TBitmap* Graphic)
+    {
+        // Tiling a one-pixel picture draws once for every pixel of the screen. Inline, where the
+        // tiling loop calls it, such a copy is a bounds test and a store, laid out as the straight
+        // path; a call for each pixel would cost several times the store. (An empty bitmap has
+        // no rows.)
+        const TSurface source = Graphic->Pixels();
+        if (__builtin_expect(source.Width == 1 && source.Height == 1, 1)) {
+            if (unsigned(X) < unsigned(target_.Width) && unsigned(Y) < unsigned(target_.Height))
+                target_.Row(Y)[X] = *source.Bits;
+            return;
+        }
+        DrawClipped(X, Y, Graphic);
+    }
 
     const TSurface& Surface() const { return target_; }
 
 private:
+    void DrawClipped(int X, int Y, const TBitmap* Graphic); // every picture but a one-pixel one
+
     TSurface target_;
     TBrush brush_;
 };

@@ -43,8 +43,11 @@ void ComposeWallpaper(TCanvas* Canvas, int W, int H, const TBitmap* Bitmap, int 
         FillWithDesktopColour(Canvas, W, H);
         return;
     }
-    // 64-bit positions: the last step past a large screen cannot overflow.
-    for (std::int64_t y = 0; y < H; y += rows)
-        for (std::int64_t x = 0; x < W; x += Width)
+    // Unsigned positions: each is below W or H, at most INT_MAX, when it is drawn at, so the last
+    // step past a large screen stays below 2^32 and the loops still end. They are 32 bits wide,
+    // as a 32-bit processor's registers are: tiling a tiny picture makes millions of steps.
+    const unsigned right = W > 0 ? unsigned(W) : 0, bottom = H > 0 ? unsigned(H) : 0;
+    for (unsigned y = 0; y < bottom; y += unsigned(rows))
+        for (unsigned x = 0; x < right; x += unsigned(Width))
             Canvas->Draw(int(x), int(y), Bitmap);
 }
