@@ -1,0 +1,38 @@
+#include "ExtCtrls.h"
+
+#include <algorithm>
+
+TImage::TImage(TComponent* AOwner) : TGraphicControl(AOwner)
+{
+    width_ = 105;
+    height_ = 105;
+}
+
+TCanvas* TImage::Canvas()
+{
+    if (!canvas_) {
+        auto picture = std::make_unique<TDibSection>(width_, height_);
+        const TSurface& s = picture->Surface();
+        for (int y = 0; y < s.Height; ++y)
+            std::fill(s.Row(y), s.Row(y) + s.Width, TPixel(0x00FFFFFF));
+        canvas_ = std::make_unique<TCanvas>(s);
+        picture_ = std::move(picture);
+        Invalidate(BoundsRect());
+    }
+    return canvas_.get();
+}
+
+void TImage::Paint(HDC DC)
+{
+    if (picture_)
+        picture_->PaintTo(DC, left_, top_, width_, height_);
+}
+
+bool TImage::OpaqueRect(TRect& Rect) const
+{
+    if (!picture_)
+        return false;
+    const TSurface& s = picture_->Surface();
+    Rect = {left_, top_, left_ + std::min(width_, s.Width), top_ + std::min(height_, s.Height)};
+    return Rect.Left < Rect.Right && Rect.Top < Rect.Bottom;
+}

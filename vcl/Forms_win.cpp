@@ -1,0 +1,370 @@
+#include "Forms.h"
+
+#include "FormResource_win.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
+#include <vector>
+
+TApplication* Application = nullptr;
+
+namespace {
+
+// The provisional title: the executable's file name without its extension.
+std::string ModuleTitle()
+{
+    std::vector<char> path(32768);
+    const DWORD length = GetModuleFileNameA(nullptr, path.data(), DWORD(path.size()));
+    std::string name(path.data(), length);
+    const std::size_t slash = name.find_last_of("\\/");
+    if (slash != std::string::npos)
+        name.erase(0, slash + 1);
+    const std::size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos)
+        name.erase(dot);
+    return name;
+}
+
+std::wstring Utf8ToUtf16(const std::string& text)
+{
+    if (text.empty())
+        return {};
+    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
+    std::wstring wide(std::size_t(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), wide.data(), length);
+    return wide;
+}
+
+BOOL CALLBACK DisableTaskWindow(HWND Window, LPARAM List)
+{
+    if (!IsWindowVisible(Window) || !IsWindowEnabled(Window))
+        return TRUE;
+    // Called by user32: nothing may be thrown from here.
+    try {
+        reinterpret_cast<std::vector<HWND>*>(List)->push_back(Window);
+    } catch (...) {
+        return FALSE;
+    }
+    EnableWindow(Window, FALSE);
+    return TRUE;
+}
+
+// The shutdown that Run registers for the process's exit: the forms leave the screen, then they
+// are destroyed with their windows. The application window goes later, with Application.
+void DoneApplication()
+{
+    if (!Application)
+        return;
+    ShowOwnedPopups(Application->Handle(), FALSE);
+    Application->DestroyComponents();
+}
+
+void FreeApplication()
+{
+    TApplication* application = Application;
+    delete application;
+    Application = nullptr;
+}
+
+// Application and its window exist before WinMain runs. The exit procedures run in the reverse
+// order of their registration, so the shutdown that Run registers later runs before this one.
+struct TApplicationStartup {
+    TApplicationStartup()
+    {
+        Application = new TApplication(nullptr);
+        std::atexit(&FreeApplication);
+    }
+} applicationStartup;
+
+} // namespace
+
+// ---- TForm
+
+TForm::TForm(TComponent* AOwner) : TWinControl(AOwner)
+{
+    visible_ = false;
+}
+
+TForm::~TForm()
+{
+    if (Application)
+        Application->FormDestroying(this);
+    DestroyHandle();
+    DestroyComponents();
+}
+
+void TForm::SetCaption(const std::string& Value)
+{
+    caption_ = Value;
+    if (HandleAllocated())
+        SetWindowTextA(WindowHandle(), caption_.c_str());
+}
+
+void TForm::SetVisible(bool Value)
+{
+    visible_ = Value;
+    if (Value)
+        ShowWindow(Handle(), SW_SHOWNORMAL);
+    else if (HandleAllocated())
+        ShowWindow(WindowHandle(), SW_HIDE);
+}
+
+void TForm::Close()
+{
+    if (Application && Application->MainForm() == this)
+        Application->Terminate();
+    else
+        Hide();
+}
+
+bool TForm::DialogKey(WORD Key, TShiftState Shift)
+{
+    // Tab would move the focus to the next control. A form with none to move it to takes the
+    // key all the same.
+    return Key == VK_TAB && !Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt);
+}
+
+void TForm::CreateParams(TCreateParams& Params)
+{
+    Params.WinClassName = className_;
+    Params.Caption = caption_;
+    // No frame, no caption bar, no system menu: the client area is the whole window. Owned by
+    // the application window, so the form has no taskbar entry of its own.
+    Params.Style = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+    Params.X = left_;
+    Params.Y = top_;
+    Params.Width = width_;
+    Params.Height = height_;
+    Params.WndParent = Application ? Application->Handle() : nullptr;
+}
+
+void TForm::WndProc(TMessage& Message)
+{
+    if (Message.Msg == WM_CLOSE) {
+        Close();
+        return;
+    }
+    TWinControl::WndProc(Message);
+}
+
+void TForm::AfterConstruction(const TPublishedClass& Class)
+{
+    className_ = Class.ClassName;
+    ReadForm(this, Class, LoadFormResource(Class.ClassName));
+    Handle(); // hidden, at the place and size the layout gave
+    if (OnCreate) {
+        try {
+            OnCreate(this);
+        } catch (...) {
+            Application->HandleException(this);
+        }
+    }
+}
+
+void TForm::ReadProperty(TFormReader& Reader, const TFormProperty& Property)
+{
+    const std::string& name = Property.Name;
+    if (name == "BorderStyle") {
+        if (Reader.Ident(Property) != "bsNone")
+            Reader.Error(Property, "only bsNone is supported");
+    } else if (name == "Caption") {
+        SetCaption(Reader.String(Property));
+    } else if (name == "ClientWidth") {
+        SetClientWidth(Reader.Integer(Property));
+    } else if (name == "ClientHeight") {
+        SetClientHeight(Reader.Integer(Property));
+    } else if (name == "Color") {
+        SetColor(Reader.Color(Property));
+    } else if (name == "Font.Charset") {
+        font_.Charset = Reader.Charset(Property);
+    } else if (name == "Font.Color") {
+        font_.Color = Reader.Color(Property);
+    } else if (name == "Font.Height") {
+        font_.Height = Reader.Integer(Property);
+    } else if (name == "Font.Name") {
+        font_.Name = Reader.String(Property);
+    } else if (name == "Font.Style") {
+        static const char* const styles[] = {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
+        unsigned style = 0;
+        for (const std::string& item : Reader.Set(Property)) {
+            const auto* found = std::find(std::begin(styles), std::end(styles), item);
+            if (found == std::end(styles))
+                Reader.Error(Property, "unknown font style " + item);
+            style |= 1u << unsigned(found - std::begin(styles));
+        }
+        font_.Style = style;
+    } else if (name == "OnCreate") {
+        OnCreate = Reader.NotifyEvent(Property);
+    } else if (name == "OnKeyDown") {
+        OnKeyDown = Reader.KeyEvent(Property);
+    } else if (name == "PixelsPerInch") {
+        pixelsPerInch_ = Reader.Integer(Property);
+    } else if (name == "TextHeight") {
+        textHeight_ = Reader.Integer(Property);
+    } else {
+        TWinControl::ReadProperty(Reader, Property);
+    }
+}
+
+// ---- TApplication
+
+TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner), TNativeWindow(this)
+{
+    const HINSTANCE instance = GetModuleHandleA(nullptr);
+    icon_ = LoadIconA(instance, "MAINICON");
+    if (!icon_)
+        icon_ = LoadIconA(nullptr, IDI_APPLICATION);
+    CreateHandle();
+    SendMessageA(WindowHandle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
+}
+
+TApplication::~TApplication()
+{
+    DestroyComponents(); // the forms first: their windows are owned by this one
+    DestroyHandle();
+}
+
+void TApplication::CreateParams(TCreateParams& Params)
+{
+    Params.WinClassName = "TApplication";
+    Params.ClassIcon = icon_;
+    Params.Caption = ModuleTitle();
+    // A visible window with a caption but no size: the program's taskbar entry, which nobody
+    // sees on the screen itself.
+    Params.Style = WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX |
+                   WS_VISIBLE;
+    Params.X = GetSystemMetrics(SM_CXSCREEN) / 2;
+    Params.Y = GetSystemMetrics(SM_CYSCREEN) / 2;
+    Params.Width = 0;
+    Params.Height = 0;
+}
+
+void TApplication::WndProc(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case WM_CLOSE:
+        // The taskbar entry's Close, or a request to end from outside: end as the main form's
+        // close does, not by destroying this window.
+        if (mainForm_)
+            mainForm_->Close();
+        return;
+    case WM_QUERYENDSESSION:
+        Message.Result = TRUE; // no form refuses to close
+        return;
+    case WM_ENDSESSION:
+        // The session ends now: leave through the exit procedures, with exit code 0.
+        if (Message.WParam)
+            std::exit(0);
+        return;
+    }
+    TNativeWindow::WndProc(Message);
+}
+
+std::string TApplication::Title() const
+{
+    const int length = GetWindowTextLengthA(WindowHandle());
+    std::string text(std::size_t(length) + 1, '\0');
+    text.resize(std::size_t(GetWindowTextA(WindowHandle(), text.data(), length + 1)));
+    return text;
+}
+
+void TApplication::SetTitle(const std::string& Value)
+{
+    SetWindowTextA(WindowHandle(), Value.c_str());
+}
+
+void TApplication::Run()
+{
+    if (!shutdownRegistered_) {
+        std::atexit(&DoneApplication);
+        shutdownRegistered_ = true;
+    }
+    if (!mainForm_)
+        return;
+    mainForm_->SetVisible(true);
+    // GetMessage waits without using the processor until a message comes. (It fails only for
+    // arguments that are never given here.)
+    MSG msg{};
+    while (!terminated_ && GetMessageA(&msg, nullptr, 0, 0) != -1)
+        ProcessMessage(msg);
+}
+
+void TApplication::ProcessMessages()
+{
+    MSG msg{};
+    while (!terminated_ && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        ProcessMessage(msg);
+}
+
+void TApplication::ProcessMessage(MSG& Msg)
+{
+    if (Msg.message == WM_QUIT) {
+        terminated_ = true;
+        return;
+    }
+    if (!IsDialogKeyMessage(Msg)) {
+        TranslateMessage(&Msg);
+        DispatchMessageA(&Msg);
+    }
+}
+
+bool TApplication::IsDialogKeyMessage(const MSG& Msg) const
+{
+    // A key is offered only while nobody holds the mouse capture: during a press on the form the
+    // form has every key.
+    if ((Msg.message != WM_KEYDOWN && Msg.message != WM_SYSKEYDOWN) || GetCapture() != nullptr)
+        return false;
+    TControl* control = dynamic_cast<TWinControl*>(TNativeWindow::FromHandle(Msg.hwnd));
+    while (control && control->Parent())
+        control = control->Parent();
+    auto* form = dynamic_cast<TForm*>(control);
+    return form && form->DialogKey(WORD(Msg.wParam), KeyboardShiftState(Msg.lParam));
+}
+
+void TApplication::ShowException(Exception* E)
+{
+    // MessageBoxW: the messages are UTF-8 and must appear as written whatever the system's
+    // code page is.
+    const std::wstring text = Utf8ToUtf16(E->Message() + ".");
+    std::wstring caption(std::size_t(GetWindowTextLengthW(WindowHandle())) + 1, L'\0');
+    caption.resize(std::size_t(GetWindowTextW(WindowHandle(), caption.data(), int(caption.size()))));
+
+    const HWND active = GetActiveWindow();
+    std::vector<HWND> disabled;
+    EnumThreadWindows(GetCurrentThreadId(), &DisableTaskWindow, reinterpret_cast<LPARAM>(&disabled));
+    MessageBoxW(WindowHandle(), text.c_str(), caption.c_str(), MB_OK | MB_ICONSTOP);
+    for (HWND window : disabled)
+        if (IsWindow(window))
+            EnableWindow(window, TRUE);
+    if (active && IsWindow(active))
+        SetActiveWindow(active);
+}
+
+void TApplication::HandleException(TObject* /*Sender*/) noexcept
+{
+    try {
+        if (const HWND captured = GetCapture())
+            SendMessageA(captured, WM_CANCELMODE, 0, 0);
+        try {
+            throw;
+        } catch (const EAbort&) {
+        } catch (Exception& e) {
+            ShowException(&e);
+        } catch (const std::exception& e) {
+            Exception shown(e.what());
+            ShowException(&shown);
+        } catch (...) {
+            Exception shown("Unknown exception");
+            ShowException(&shown);
+        }
+    } catch (...) {
+        // The report itself failed (no memory for its text): nothing is left that could say so.
+    }
+}
+
+void TApplication::FormDestroying(TForm* Form)
+{
+    if (mainForm_ == Form)
+        mainForm_ = nullptr;
+}
