@@ -180,9 +180,14 @@ protected:
     ::testing::AssertionResult PressTakesTheCapture(HWND form)
     {
         Press(Button::Left);
-        if (WaitUntil([&] { return MouseCaptureOf(Zandrel->ThreadId()) == form; }))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "the press on the cover did not capture the mouse";
+        WaitUntil([&] {
+            return MouseCaptureOf(Zandrel->ThreadId()) == form || !Zandrel->Running();
+        });
+        if (!Zandrel->Running())
+            return ::testing::AssertionFailure() << "zandrel ended before the press was released";
+        if (MouseCaptureOf(Zandrel->ThreadId()) != form)
+            return ::testing::AssertionFailure() << "the press on the cover did not capture the mouse";
+        return ::testing::AssertionSuccess();
     }
 
     void TearDown() override
