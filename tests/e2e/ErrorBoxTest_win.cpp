@@ -88,6 +88,13 @@ std::wstring SetPath(ErrorBoxTest& t, const std::wstring& path)
     return OpenError(path);
 }
 
+std::wstring SetMissing(ErrorBoxTest& t, const wchar_t* name)
+{
+    const std::wstring path = FilesDir() + L"\\" + name;
+    DeleteFileW(path.c_str());
+    return SetPath(t, path);
+}
+
 void SetFile(ErrorBoxTest& t, const wchar_t* name, const bmp::Bytes& bytes)
 {
     t.Registry().SetString(L"Wallpaper", WriteTestFile(name, bytes));
@@ -157,11 +164,11 @@ TEST_P(ErrorBoxTest, ShowsOneErrorBoxThenTheStoredFormThatEndsTheRun)
 const ErrorCase Errors[] = {
     {"empty_path", [](ErrorBoxTest& t) { return SetPath(t, L""); }, Dismiss::ClickOffImage},
     {"missing_file",
-     [](ErrorBoxTest& t) { return SetPath(t, FilesDir() + L"\\no-such-wallpaper.bmp"); },
+     [](ErrorBoxTest& t) { return SetMissing(t, L"no-such-wallpaper.bmp"); },
      Dismiss::ClickOnImage},
     // The path goes through the 8-bit registry and file calls in the UTF-8 code page.
     {"missing_file_with_a_japanese_name",
-     [](ErrorBoxTest& t) { return SetPath(t, FilesDir() + L"\\壁紙 ﾃｽﾄ.bmp"); }, Dismiss::Key},
+     [](ErrorBoxTest& t) { return SetMissing(t, L"無い壁紙 ﾃｽﾄ.bmp"); }, Dismiss::Key},
     {"folder", [](ErrorBoxTest& t) { return SetPath(t, FilesDir()); }, Dismiss::ClickOffImage},
     {"file_held_open_without_sharing",
      [](ErrorBoxTest& t) {
@@ -226,7 +233,7 @@ const ErrorCase Errors[] = {
      Dismiss::Key},
     // The title is the program's own, whatever its file is called.
     {"missing_file_under_another_program_name",
-     [](ErrorBoxTest& t) { return SetPath(t, FilesDir() + L"\\no-such-wallpaper.bmp"); },
+     [](ErrorBoxTest& t) { return SetMissing(t, L"no-such-wallpaper.bmp"); },
      Dismiss::ClickOffImage, true},
 };
 
