@@ -1,0 +1,554 @@
+// Forms and the application: how a form is created, its window, geometry and events, the
+// application window, the error box, and what happens to an exception from a window's handler.
+#include "WinTest.h"
+
+#include "ExtCtrls.h"
+#include "Forms.h"
+#include "SysUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+using wintest::TBoxCatcher;
+
+namespace {
+
+// A form with a layout of its own (resource TCREATIONFORM, CreationForm.dfm) that notes what its
+// creation looked like from the inside.
+class TCreationForm : public TForm {
+public:
+    TImage* Image1 = nullptr;
+    void FormCreate(TObject*)
+    {
+        if (WhenCreated)
+            WhenCreated(this);
+    }
+
+    explicit TCreationForm(TComponent* Owner) : TForm(Owner)
+    {
+        ReferenceSetInConstructor = Watched && *Watched == this;
+        if (ThrowInConstructor)
+            throw Exception("constructor failed");
+    }
+    static const TPublishedClass Published;
+
+    bool ReferenceSetInConstructor = false;
+    static TCreationForm** Watched;
+    static bool ThrowInConstructor;
+    static std::function<void(TCreationForm*)> WhenCreated;
+};
+
+TCreationForm** TCreationForm::Watched = nullptr;
+bool TCreationForm::ThrowInConstructor = false;
+std::function<void(TCreationForm*)> TCreationForm::WhenCreated;
+
+const TPublishedClass TCreationForm::Published = {
+    "TCreationForm",
+    {PublishedField<&TCreationForm::Image1>("Image1")},
+    {PublishedMethod<&TCreationForm::FormCreate>("FormCreate")},
+};
+
+// A form class whose layout the program does not hold.
+class TNoLayoutForm : public TForm {
+public:
+    using TForm::TForm;
+    static const TPublishedClass Published;
+};
+const TPublishedClass TNoLayoutForm::Published = {"TNoLayoutForm", {}, {}};
+
+class FormCreation : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        TCreationForm::Watched = nullptr;
+        TCreationForm::ThrowInConstructor = false;
+        TCreationForm::WhenCreated = nullptr;
+    }
+};
+
+TEST_F(FormCreation, TheReferenceHoldsTheFormBeforeItsConstructorRunsAndOnCreateComesLast)
+{
+    TCreationForm* reference = nullptr;
+    TCreationForm::Watched = &reference;
+    struct {
+        int Calls = 0;
+        TCreationForm* Reference = nullptr;
+        TImage* Image = nullptr;
+        bool Visible = true;
+        RECT Rect{};
+        HWND Owner = nullptr;
+    } seen;
+    TCreationForm::WhenCreated = [&](TCreationForm* form) {
+        ++seen.Calls;
+        seen.Reference = reference;
+        seen.Image = form->Image1;
+        seen.Visible = IsWindowVisible(form->Handle()) != FALSE;
+        GetWindowRect(form->Handle(), &seen.Rect);
+        seen.Owner = GetWindow(form->Handle(), GW_OWNER);
+    };
+
+    std::unique_ptr<TCreationForm> form(MakeForm<TCreationForm>(Application, reference));
+
+    EXPECT_EQ(reference, form.get());
+    EXPECT_TRUE(form->ReferenceSetInConstructor);
+    EXPECT_EQ(form->Owner(), Application);
+    ASSERT_EQ(seen.Calls, 1);
+    EXPECT_EQ(seen.Reference, form.get());
+    EXPECT_NE(seen.Image, nullptr) << "the layout is applied before OnCreate";
+    // The window exists by OnCreate: hidden, at the stored place and size, owned by the
+    // application window.
+    EXPECT_FALSE(seen.Visible);
+    EXPECT_EQ(seen.Rect.left, 30);
+    EXPECT_EQ(seen.Rect.top, 40);
+    EXPECT_EQ(seen.Rect.right, 30 + 200);
+    EXPECT_EQ(seen.Rect.bottom, 40 + 100);
+    EXPECT_EQ(seen.Owner, Application->Handle());
+    EXPECT_FALSE(form->Visible());
+    char className[64] = "";
+    GetClassNameA(form->Handle(), className, 64);
+    EXPECT_STREQ(className, "TCreationForm");
+    char caption[64] = "";
+    GetWindowTextA(form->Handle(), caption, 64);
+    EXPECT_STREQ(caption, "Creation");
+}
+
+TEST_F(FormCreation, AThrowingConstructorEmptiesTheReferenceAgain)
+{
+    TCreationForm* reference = nullptr;
+    TCreationForm::Watched = &reference;
+    TCreationForm::ThrowInConstructor = true;
+    const int components = Application->ComponentCount();
+    try {
+        MakeForm<TCreationForm>(Application, reference);
+        FAIL() << "the creation succeeded";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "constructor failed");
+    }
+    EXPECT_EQ(reference, nullptr);
+    EXPECT_EQ(Application->ComponentCount(), components);
+}
+
+TEST_F(FormCreation, AMissingLayoutRaisesEResNotFoundAndEmptiesTheReference)
+{
+    TNoLayoutForm* reference = nullptr;
+    const int components = Application->ComponentCount();
+    try {
+        MakeForm<TNoLayoutForm>(Application, reference);
+        FAIL() << "the creation succeeded";
+    } catch (const EResNotFound& e) {
+        EXPECT_EQ(e.Message(), "TNoLayoutForm ﾘｿｰｽが見つかりません");
+    }
+    EXPECT_EQ(reference, nullptr);
+    EXPECT_EQ(Application->ComponentCount(), components);
+    EXPECT_EQ(FindWindowA("TNoLayoutForm", nullptr), nullptr);
+}
+
+TEST_F(FormCreation, AnExceptionFromOnCreateIsReportedAndTheCreationCompletes)
+{
+    TCreationForm::WhenCreated = [](TCreationForm*) { throw EInvalidOperation("set-up failed"); };
+    TBoxCatcher boxes;
+    TCreationForm* reference = nullptr;
+    std::unique_ptr<TCreationForm> form(MakeForm<TCreationForm>(Application, reference));
+    EXPECT_EQ(reference, form.get());
+    ASSERT_EQ(boxes.Boxes.size(), 1u);
+    EXPECT_EQ(boxes.Boxes[0].Text, L"set-up failed.");
+    EXPECT_TRUE(form->HandleAllocated());
+}
+
+// The only test that makes a main form: it is destroyed at the end, which empties MainForm.
+TEST_F(FormCreation, TheFirstFormCreatedBecomesTheMainFormOnceCreatedAndClosingItPostsQuit)
+{
+    ASSERT_EQ(Application->MainForm(), nullptr);
+    TForm* mainFormDuringCreate = reinterpret_cast<TForm*>(1);
+    TCreationForm::WhenCreated = [&](TCreationForm*) {
+        mainFormDuringCreate = Application->MainForm();
+    };
+    TCreationForm* reference = nullptr;
+    Application->CreateForm<TCreationForm>(reference);
+    std::unique_ptr<TCreationForm> form(reference);
+    EXPECT_EQ(mainFormDuringCreate, nullptr);
+    EXPECT_EQ(Application->MainForm(), form.get());
+
+    MSG msg;
+    // Closing the main form ends the loop and leaves the form on the screen.
+    form->Show();
+    form->Close();
+    EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_TRUE(IsWindowVisible(form->Handle()));
+    // So does a close request to the application window, which stays.
+    SendMessageW(Application->Handle(), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_TRUE(IsWindow(Application->Handle()));
+
+    form.reset();
+    EXPECT_EQ(Application->MainForm(), nullptr);
+}
+
+TEST(Form, BoundsMoveTheWindowAtOnceAndReadBack)
+{
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(190, 109, 427, 273);
+    const HWND window = form->Handle();
+    const auto rect = [&] {
+        RECT r{};
+        GetWindowRect(window, &r);
+        return r;
+    };
+    EXPECT_EQ(rect().left, 190);
+    EXPECT_EQ(rect().bottom, 109 + 273);
+    form->SetLeft(0);
+    EXPECT_EQ(form->Left(), 0);
+    EXPECT_EQ(rect().left, 0);
+    form->SetTop(form->Left());
+    EXPECT_EQ(rect().top, 0);
+    form->SetWidth(1024);
+    EXPECT_EQ(form->Width(), 1024);
+    EXPECT_EQ(rect().right, 1024);
+    form->SetHeight(768);
+    EXPECT_EQ(form->Height(), 768);
+    EXPECT_EQ(rect().bottom, 768);
+    EXPECT_FALSE(IsWindowVisible(window)) << "moving does not show the window";
+    // Moved from outside, the form follows its window.
+    SetWindowPos(window, nullptr, 5, 6, 70, 80, SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(form->Left(), 5);
+    EXPECT_EQ(form->Top(), 6);
+    EXPECT_EQ(form->Width(), 70);
+    EXPECT_EQ(form->Height(), 80);
+}
+
+TEST(Form, IsABorderlessPopUpThatShowsAndAClosedFormOtherThanTheMainOneHides)
+{
+    auto form = std::make_unique<TForm>(Application);
+    form->SetBounds(10, 10, 50, 40);
+    const HWND window = form->Handle();
+    const LONG style = GetWindowLongW(window, GWL_STYLE);
+    EXPECT_TRUE(style & WS_POPUP);
+    EXPECT_FALSE(style & (WS_CAPTION | WS_THICKFRAME | WS_SYSMENU));
+    RECT client{}, outer{};
+    GetClientRect(window, &client);
+    GetWindowRect(window, &outer);
+    EXPECT_EQ(client.right, outer.right - outer.left);
+    EXPECT_EQ(client.bottom, outer.bottom - outer.top);
+    EXPECT_EQ(GetWindow(window, GW_OWNER), Application->Handle());
+
+    form->Show();
+    EXPECT_TRUE(form->Visible());
+    EXPECT_TRUE(IsWindowVisible(window));
+    form->Close();
+    EXPECT_FALSE(form->Visible());
+    EXPECT_FALSE(IsWindowVisible(window));
+    MSG msg;
+    EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+TEST(ApplicationWindow, IsAVisibleUnownedCaptionedWindowOfNoSizeTitledByTitle)
+{
+    const HWND window = Application->Handle();
+    ASSERT_TRUE(IsWindow(window));
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_EQ(GetWindow(window, GW_OWNER), nullptr);
+    EXPECT_EQ(GetParent(window), nullptr);
+    RECT r{};
+    GetWindowRect(window, &r);
+    EXPECT_EQ(r.right - r.left, 0);
+    EXPECT_EQ(r.bottom - r.top, 0);
+    const LONG style = GetWindowLongW(window, GWL_STYLE);
+    EXPECT_EQ(style & (WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX),
+              WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX);
+    EXPECT_NE(GetClassLongPtrW(window, GCLP_HICON), 0);
+
+    // Before anyone sets it, the title is the executable's name.
+    EXPECT_EQ(Application->Title(), "win_tests");
+    Application->SetTitle("zandrel");
+    EXPECT_EQ(Application->Title(), "zandrel");
+    char text[64] = "";
+    GetWindowTextA(window, text, 64);
+    EXPECT_STREQ(text, "zandrel");
+    Application->SetTitle("win_tests");
+}
+
+struct TErrorText {
+    const char* Name;
+    const char* Message;
+    const wchar_t* Shown;
+};
+
+void PrintTo(const TErrorText& c, std::ostream* os) { *os << c.Name; }
+
+class ErrorBox : public ::testing::TestWithParam<TErrorText> {};
+
+TEST_P(ErrorBox, ShowsTheMessageAndAPeriodUnderTheTitle)
+{
+    Application->SetTitle("zandrel");
+    TBoxCatcher boxes;
+    Exception e(GetParam().Message);
+    Application->ShowException(&e);
+    Application->SetTitle("win_tests");
+    ASSERT_EQ(boxes.Boxes.size(), 1u);
+    EXPECT_EQ(boxes.Boxes[0].Text, GetParam().Shown);
+    EXPECT_EQ(boxes.Boxes[0].Caption, L"zandrel");
+    EXPECT_EQ(boxes.Boxes[0].Owner, Application->Handle());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, ErrorBox,
+    ::testing::Values(TErrorText{"Plain", "abc", L"abc."},
+                      TErrorText{"EndingInAPeriod", "done.", L"done.."},
+                      TErrorText{"Empty", "", L"."},
+                      TErrorText{"Japanese", "ﾌｧｲﾙ Z:\\壁紙.bmp は開けません",
+                                 L"ﾌｧｲﾙ Z:\\壁紙.bmp は開けません."}),
+    [](const ::testing::TestParamInfo<TErrorText>& info) { return std::string(info.param.Name); });
+
+TEST(ErrorBoxWindows, VisibleEnabledWindowsTakeNoInputWhileItIsUpAndTheActiveOneComesBack)
+{
+    auto shown = std::make_unique<TForm>(Application);
+    auto hidden = std::make_unique<TForm>(Application);
+    auto disabled = std::make_unique<TForm>(Application);
+    shown->SetBounds(0, 0, 40, 40);
+    disabled->SetBounds(50, 0, 40, 40);
+    hidden->Handle();
+    disabled->Show();
+    EnableWindow(disabled->Handle(), FALSE);
+    shown->Show();
+    SetActiveWindow(shown->Handle());
+    ASSERT_EQ(GetActiveWindow(), shown->Handle());
+
+    TBoxCatcher boxes;
+    struct {
+        bool Shown = true, Application = true, Hidden = false, Disabled = true;
+    } enabledWhileUp;
+    boxes.WhileShown = [&](HWND) {
+        enabledWhileUp.Shown = IsWindowEnabled(shown->Handle()) != FALSE;
+        enabledWhileUp.Application = IsWindowEnabled(Application->Handle()) != FALSE;
+        enabledWhileUp.Hidden = IsWindowEnabled(hidden->Handle()) != FALSE;
+        enabledWhileUp.Disabled = IsWindowEnabled(disabled->Handle()) != FALSE;
+    };
+    Exception e("x");
+    Application->ShowException(&e);
+    ASSERT_EQ(boxes.Boxes.size(), 1u);
+
+    EXPECT_FALSE(enabledWhileUp.Shown);
+    EXPECT_FALSE(enabledWhileUp.Application);
+    EXPECT_TRUE(enabledWhileUp.Hidden) << "a hidden window is left alone";
+    EXPECT_FALSE(enabledWhileUp.Disabled);
+    EXPECT_TRUE(IsWindowEnabled(shown->Handle()));
+    EXPECT_TRUE(IsWindowEnabled(Application->Handle()));
+    EXPECT_FALSE(IsWindowEnabled(disabled->Handle())) << "a window disabled before stays so";
+    EXPECT_EQ(GetActiveWindow(), shown->Handle());
+}
+
+// A form 200 × 100 with a 40 × 30 image at (50, 20), its window hidden: input is sent to it.
+struct TClickFixture {
+    std::unique_ptr<TForm> Form = std::make_unique<TForm>(nullptr);
+    TImage* Image = new TImage(Form.get());
+    std::string Clicks;
+
+    TClickFixture()
+    {
+        Form->SetName("Form");
+        Image->SetName("Image");
+        Image->SetParent(Form.get());
+        Image->SetBounds(50, 20, 40, 30);
+        Form->SetBounds(0, 0, 200, 100);
+        Form->OnClick = [this](TObject* Sender) { Note(Sender); };
+        Image->OnClick = [this](TObject* Sender) { Note(Sender); };
+        Form->Handle();
+    }
+    void Note(TObject* Sender) { Clicks += dynamic_cast<TComponent*>(Sender)->Name() + " "; }
+    void Send(UINT Msg, int X, int Y)
+    {
+        SendMessageW(Form->Handle(), Msg, Msg == WM_LBUTTONDOWN ? MK_LBUTTON : 0,
+                     MAKELPARAM(X, Y));
+    }
+};
+
+struct TMouseInput {
+    UINT Msg;
+    int X, Y;
+};
+
+struct TClickCase {
+    const char* Name;
+    std::vector<TMouseInput> Input;
+    const char* Clicks;
+    bool ImageHidden = false;
+};
+
+void PrintTo(const TClickCase& c, std::ostream* os) { *os << c.Name; }
+
+class Click : public ::testing::TestWithParam<TClickCase> {};
+
+TEST_P(Click, FollowsALeftPressOnAControlAndTheReleaseInsideIt)
+{
+    TClickFixture f;
+    f.Image->SetVisible(!GetParam().ImageHidden);
+    for (const TMouseInput& input : GetParam().Input) {
+        f.Send(input.Msg, input.X, input.Y);
+        if (input.Msg == WM_LBUTTONDOWN) {
+            EXPECT_EQ(GetCapture(), f.Form->Handle()) << "the press captures the mouse";
+        }
+    }
+    EXPECT_EQ(f.Clicks, GetParam().Clicks);
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Presses, Click,
+    ::testing::Values(
+        TClickCase{"OnTheImage", {{WM_LBUTTONDOWN, 60, 30}, {WM_LBUTTONUP, 89, 49}}, "Image "},
+        TClickCase{"OnTheImageReleasedBesideIt",
+                   {{WM_LBUTTONDOWN, 60, 30}, {WM_LBUTTONUP, 90, 30}}, ""},
+        TClickCase{"BesideTheImage", {{WM_LBUTTONDOWN, 10, 10}, {WM_LBUTTONUP, 199, 99}}, "Form "},
+        TClickCase{"BesideTheImageReleasedOnIt",
+                   {{WM_LBUTTONDOWN, 10, 10}, {WM_LBUTTONUP, 60, 30}}, "Form "},
+        TClickCase{"ReleasedOutsideTheWindow",
+                   {{WM_LBUTTONDOWN, 10, 10}, {WM_LBUTTONUP, -5, 300}}, ""},
+        TClickCase{"ReleaseWithoutAPress", {{WM_LBUTTONUP, 60, 30}}, ""},
+        TClickCase{"RightButton", {{WM_RBUTTONDOWN, 60, 30}, {WM_RBUTTONUP, 60, 30}}, ""},
+        TClickCase{"MiddleButton", {{WM_MBUTTONDOWN, 10, 10}, {WM_MBUTTONUP, 10, 10}}, ""},
+        TClickCase{"TwoInARow",
+                   {{WM_LBUTTONDOWN, 60, 30}, {WM_LBUTTONUP, 60, 30},
+                    {WM_LBUTTONDOWN, 60, 30}, {WM_LBUTTONUP, 60, 30}},
+                   "Image Image "},
+        TClickCase{"OnAHiddenImage", {{WM_LBUTTONDOWN, 60, 30}, {WM_LBUTTONUP, 60, 30}}, "Form ",
+                   true}),
+    [](const ::testing::TestParamInfo<TClickCase>& info) { return std::string(info.param.Name); });
+
+// Sets the thread's view of the modifier keys for the life of the object.
+class TThreadModifiers {
+public:
+    explicit TThreadModifiers(const std::vector<int>& Held)
+    {
+        BYTE state[256];
+        GetKeyboardState(state);
+        for (int key : Held)
+            state[key] = 0x80;
+        SetKeyboardState(state);
+    }
+    ~TThreadModifiers()
+    {
+        BYTE state[256];
+        GetKeyboardState(state);
+        for (int key : {VK_SHIFT, VK_LSHIFT, VK_CONTROL, VK_LCONTROL, VK_MENU, VK_LMENU})
+            state[key] = 0;
+        SetKeyboardState(state);
+    }
+};
+
+struct TKeyCase {
+    const char* Name;
+    UINT Msg;
+    WORD Key;
+    std::vector<int> Held; // as the thread sees the keyboard
+    bool AltBit = false;   // bit 29 of the message: Alt was down
+    bool Captured = false; // a press on the form holds the mouse
+    bool Reaches;          // OnKeyDown runs
+};
+
+void PrintTo(const TKeyCase& c, std::ostream* os) { *os << c.Name; }
+
+class KeyDown : public ::testing::TestWithParam<TKeyCase> {};
+
+TEST_P(KeyDown, ReachesOnKeyDownUnlessTheFormTakesItAsADialogKey)
+{
+    const TKeyCase& c = GetParam();
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(0, 0, 50, 50);
+    std::vector<WORD> keys;
+    form->OnKeyDown = [&](TObject*, WORD& Key, TShiftState) {
+        keys.push_back(Key);
+        Key = 0; // keeps the system's handling of Alt and F10 (menu mode) out of the test
+    };
+    const HWND window = form->Handle();
+    if (c.Captured)
+        SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    {
+        TThreadModifiers modifiers(c.Held);
+        PostMessageW(window, c.Msg, c.Key, 1 | (c.AltBit ? LPARAM(1) << 29 : 0));
+        Application->ProcessMessages();
+    }
+    if (c.Captured)
+        SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    if (c.Reaches) {
+        EXPECT_EQ(keys, std::vector<WORD>{c.Key});
+    } else {
+        EXPECT_TRUE(keys.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeyDown,
+    ::testing::Values(
+        TKeyCase{"Tab", WM_KEYDOWN, VK_TAB, {}, false, false, false},
+        TKeyCase{"ShiftTab", WM_KEYDOWN, VK_TAB, {VK_SHIFT, VK_LSHIFT}, false, false, false},
+        TKeyCase{"CtrlTab", WM_KEYDOWN, VK_TAB, {VK_CONTROL, VK_LCONTROL}, false, false, true},
+        TKeyCase{"AltTab", WM_SYSKEYDOWN, VK_TAB, {}, true, false, true},
+        TKeyCase{"TabWhileTheMouseIsCaptured", WM_KEYDOWN, VK_TAB, {}, false, true, true},
+        TKeyCase{"Enter", WM_KEYDOWN, VK_RETURN, {}, false, false, true},
+        TKeyCase{"Escape", WM_KEYDOWN, VK_ESCAPE, {}, false, false, true},
+        TKeyCase{"Left", WM_KEYDOWN, VK_LEFT, {}, false, false, true},
+        TKeyCase{"Letter", WM_KEYDOWN, 'A', {}, false, false, true},
+        TKeyCase{"Alt", WM_SYSKEYDOWN, VK_MENU, {}, true, false, true},
+        TKeyCase{"F10", WM_SYSKEYDOWN, VK_F10, {}, false, false, true}),
+    [](const ::testing::TestParamInfo<TKeyCase>& info) { return std::string(info.param.Name); });
+
+struct TThrown {
+    const char* Name;
+    void (*Throw)();
+    const wchar_t* Shown; // null: no box
+};
+
+void PrintTo(const TThrown& c, std::ostream* os) { *os << c.Name; }
+
+class WindowProcedureBarrier : public ::testing::TestWithParam<TThrown> {};
+
+TEST_P(WindowProcedureBarrier, ReportsAnExceptionFromAHandlerAndTheLoopGoesOn)
+{
+    TClickFixture f;
+    int clicks = 0;
+    f.Form->OnClick = [&](TObject*) {
+        ++clicks;
+        GetParam().Throw();
+    };
+    TBoxCatcher boxes;
+    const HWND window = f.Form->Handle();
+    for (int i = 0; i < 2; ++i) {
+        PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+        PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+    }
+    Application->ProcessMessages();
+    EXPECT_EQ(clicks, 2);
+    const std::size_t expected = GetParam().Shown ? 2 : 0;
+    ASSERT_EQ(boxes.Boxes.size(), expected);
+    for (const auto& box : boxes.Boxes)
+        EXPECT_EQ(box.Text, GetParam().Shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Exceptions, WindowProcedureBarrier,
+    ::testing::Values(
+        TThrown{"Exception", [] { throw EReadError("boom"); }, L"boom."},
+        TThrown{"StdException", [] { throw std::runtime_error("std boom"); }, L"std boom."},
+        TThrown{"EAbortIsSilent", [] { throw EAbort("quiet"); }, nullptr},
+        TThrown{"AnythingElse", [] { throw 42; }, L"Unknown exception."}),
+    [](const ::testing::TestParamInfo<TThrown>& info) { return std::string(info.param.Name); });
+
+TEST(WindowProcedureBarrierCapture, TheReportCancelsAMouseCapture)
+{
+    TClickFixture f;
+    f.Form->OnKeyDown = [](TObject*, WORD&, TShiftState) { throw Exception("key failed"); };
+    TBoxCatcher boxes;
+    f.Send(WM_LBUTTONDOWN, 10, 10);
+    ASSERT_EQ(GetCapture(), f.Form->Handle());
+    SendMessageW(f.Form->Handle(), WM_KEYDOWN, 'A', 1);
+    EXPECT_EQ(boxes.Boxes.size(), 1u);
+    EXPECT_EQ(GetCapture(), nullptr);
+    f.Send(WM_LBUTTONUP, 10, 10);
+    EXPECT_EQ(f.Clicks, "") << "the cancelled press makes no click";
+}
+
+} // namespace
