@@ -184,7 +184,8 @@ protected:
             return MouseCaptureOf(Zandrel->ThreadId()) == form || !Zandrel->Running();
         });
         if (!Zandrel->Running())
-            return ::testing::AssertionFailure() << "zandrel ended before the press was released";
+            return ::testing::AssertionFailure()
+                   << "zandrel ended: the press, or the input before it, ended the run";
         if (MouseCaptureOf(Zandrel->ThreadId()) != form)
             return ::testing::AssertionFailure() << "the press on the cover did not capture the mouse";
         return ::testing::AssertionSuccess();
@@ -224,6 +225,7 @@ struct InputCase {
     const char* HeldBeforeStart; // an X key name, or nullptr
     WORD HeldVk;
     void (*Give)();
+    void (*BeforeStart)() = nullptr;
 };
 
 void PrintTo(const InputCase& c, std::ostream* os) { *os << c.Name; }
@@ -247,6 +249,8 @@ class IgnoredInputTest : public DismissalTest, public ::testing::WithParamInterf
 // hidden (a dismissal shows it first).
 TEST_P(IgnoredInputTest, LeavesTheCoverUp)
 {
+    if (GetParam().BeforeStart)
+        GetParam().BeforeStart();
     HWND form = StartCovering(GetParam().HeldBeforeStart, GetParam().HeldVk);
     ASSERT_NE(form, nullptr) << Windows();
     GetParam().Give();
@@ -258,12 +262,16 @@ TEST_P(IgnoredInputTest, LeavesTheCoverUp)
     EXPECT_TRUE(EndsWithExitCode0());
 }
 
-// Shift is held from before the start: its own key-down would end the run.
+// Shift is held from before the start: its own key-down would end the run. The left button goes
+// down before the start (through Wine alone, so that its release comes in order with the press
+// after it) and comes up over the cover.
 const InputCase Ignored[] = {
     {"right_click", nullptr, 0, RightClick},
     {"middle_click", nullptr, 0, MiddleClick},
     {"Tab", nullptr, 0, TapTab},
     {"Shift_Tab", "Shift_L", VK_SHIFT, TapTab},
+    {"left_release_of_a_press_from_before_the_start", nullptr, 0,
+     [] { Release(Button::Left); }, [] { Press(Button::Left); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Input, IgnoredInputTest, ::testing::ValuesIn(Ignored),
