@@ -537,3 +537,26 @@ TEST(DecodeBmp, SmallFilesClaimingHugePicturesAllocateNothing)
     ASSERT_LT(rle.size(), 1500u);
     EXPECT_STREQ(NameOf(OutcomeOf(rle)), NameOf(Outcome::OutOfResources));
 }
+
+TEST(DecodeBmp, FuzzFindings)
+{
+    // A 134-byte RLE4 file claiming 2112 × 51715 (437 MB of pixels, below the limit): the picture
+    // is made, the few pixels of its stream are set and the rest stays black. The fuzzer's memory
+    // limit once caught the decoder clearing all of it by hand; the black now comes from fresh
+    // pages, touched only where pixels are written.
+    {
+        const Bytes file = File(Info(2112, 51715, 4, BI_RLE4), Table(16), {4, 0x12, 0, 1});
+        ASSERT_LT(file.size(), 200u);
+        const TBmpImage image = DecodeBmp(file.data(), file.size());
+        ASSERT_EQ(image.Pixels.Width(), 2112);
+        ASSERT_EQ(image.Pixels.Height(), 51715);
+        const TSurface p = image.Pixels.View();
+        const TPixel* bottom = p.Row(51714);
+        EXPECT_EQ(bottom[0], Pal[1]);
+        EXPECT_EQ(bottom[1], Pal[2]);
+        EXPECT_EQ(bottom[3], Pal[2]);
+        EXPECT_EQ(bottom[4], 0u);
+        EXPECT_EQ(p.Row(0)[2111], 0u);
+        EXPECT_EQ(p.Row(25000)[1000], 0u);
+    }
+}
