@@ -56,8 +56,13 @@ void TCanvas::FillRect(const TRect& Rect)
     if (c.Empty())
         return;
     const TPixel pixel = ColorToPixel(brush_.Color);
-    for (int y = c.Top; y < c.Bottom; ++y)
-        std::fill(target_.Row(y) + c.Left, target_.Row(y) + c.Right, pixel);
+    const std::size_t bytes = std::size_t(c.Right - c.Left) * sizeof(TPixel);
+    TPixel* const first = target_.Row(c.Top) + c.Left;
+    std::fill(first, first + (c.Right - c.Left), pixel);
+    // The other rows are copies of the first, which stays in the cache: memcpy moves wider words
+    // than a loop of 32-bit stores does on a 32-bit processor, nearly as fast as memset.
+    for (int y = c.Top + 1; y < c.Bottom; ++y)
+        std::memcpy(target_.Row(y) + c.Left, first, bytes);
 }
 
 namespace {
