@@ -249,6 +249,27 @@ std::wstring MessageBoxText(HWND box)
     return text;
 }
 
+namespace {
+
+BOOL CALLBACK FindIconStatic(HWND child, LPARAM param)
+{
+    if (ClassName(child) == L"Static" && (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON &&
+        IsWindowVisible(child)) {
+        *reinterpret_cast<HWND*>(param) = child;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+} // namespace
+
+HWND MessageBoxIcon(HWND box)
+{
+    HWND icon = nullptr;
+    EnumChildWindows(box, FindIconStatic, reinterpret_cast<LPARAM>(&icon));
+    return icon;
+}
+
 std::wstring DescribeWindows(const Process& process)
 {
     std::wstring out;
@@ -261,6 +282,8 @@ std::wstring DescribeWindows(const Process& process)
                  IsWindowVisible(w) ? L" visible" : L" hidden", GetWindowLongW(w, GWL_STYLE),
                  GetWindowLongW(w, GWL_EXSTYLE));
         out += line;
+        if (ClassName(w) == L"#32770")
+            out += L" saying \"" + MessageBoxText(w) + L"\"";
     }
     wchar_t fg[64];
     swprintf(fg, 64, L"\n  foreground %p", static_cast<void*>(GetForegroundWindow()));

@@ -97,6 +97,8 @@ HWND FindApplicationWindow(const Process& process);
 HWND FindMessageBox(const Process& process);
 // The text of a message box, as its static control holds it.
 std::wstring MessageBoxText(HWND box);
+// The static control that shows a message box's icon; nullptr when it has none.
+HWND MessageBoxIcon(HWND box);
 // The process's top-level windows with their class, text, place, owner and styles, for a failure
 // message.
 std::wstring DescribeWindows(const Process& process);

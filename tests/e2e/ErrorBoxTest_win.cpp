@@ -109,6 +109,9 @@ TEST_P(ErrorBoxTest, ShowsOneErrorBoxThenTheStoredFormThatEndsTheRun)
         return;
     if (!Unarrangeable.empty())
         GTEST_SKIP() << Unarrangeable;
+    // Taken before zandrel starts, so that the probe's box does not take the focus from its box.
+    const std::vector<std::uint32_t>& stopIcon = StopIconPixels();
+    ASSERT_FALSE(stopIcon.empty()) << "the probe's stop icon did not show";
     std::wstring exe = ZandrelExe();
     if (c.Renamed) {
         exe = FilesDir() + L"\\lantern-cover.exe";
@@ -127,6 +130,7 @@ TEST_P(ErrorBoxTest, ShowsOneErrorBoxThenTheStoredFormThatEndsTheRun)
     EXPECT_EQ(WindowText(GetDlgItem(box, IDOK)), L"OK");
     EXPECT_EQ(GetDlgItem(box, IDCANCEL), nullptr);
     ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == box; })) << Windows();
+    EXPECT_TRUE(IconPixels(box) == stopIcon) << "the box does not show the stop icon";
     EXPECT_FALSE(CursorShowing());
     EXPECT_FALSE(IsWindowEnabled(app));
     EXPECT_EQ(FindOwnedWindow(*Zandrel, app), nullptr) << "the form shows before the box is closed";

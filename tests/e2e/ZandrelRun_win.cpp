@@ -1,5 +1,6 @@
 #include "ZandrelRun_win.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -82,6 +83,50 @@ Mismatches Compare(const Screenshot& shot, const RECT& area,
                                              }));
     return ::testing::AssertionFailure()
            << m.Count << " pixels differ:" << m.First << " the screen is in " << Narrow(saved);
+}
+
+std::vector<std::uint32_t> IconPixels(HWND box)
+{
+    HWND icon = MessageBoxIcon(box);
+    if (!icon)
+        return {};
+    const RECT r = WindowRect(icon);
+    const auto grab = [&] {
+        const Screenshot shot = CaptureScreen();
+        std::vector<std::uint32_t> pixels;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                pixels.push_back(shot.At(x, y));
+        return pixels;
+    };
+    std::vector<std::uint32_t> last = grab(), now;
+    const bool settled = WaitUntil([&] {
+        now = grab();
+        const bool same = now == last && !now.empty() &&
+                          std::find_if(now.begin(), now.end(), [&](std::uint32_t p) {
+                              return p != now.front();
+                          }) != now.end();
+        last = now;
+        return same;
+    }, 5s);
+    return settled ? now : std::vector<std::uint32_t>{};
+}
+
+const std::vector<std::uint32_t>& StopIconPixels()
+{
+    static const std::vector<std::uint32_t> pixels = [] {
+        Process probe(ProbeExe(), L"--box stop");
+        HWND box = nullptr;
+        WaitUntil([&] {
+            box = FindMessageBox(probe);
+            return box && GetForegroundWindow() == box;
+        });
+        std::vector<std::uint32_t> p = box ? IconPixels(box) : std::vector<std::uint32_t>{};
+        if (box)
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+        return p;
+    }();
+    return pixels;
 }
 
 void ZandrelTest::Start(const std::wstring& arguments, const std::wstring& exe)

@@ -35,6 +35,12 @@ Mismatches Compare(const Screenshot& shot, const RECT& area,
                                        const std::function<std::uint32_t(int x, int y)>& expected,
                                        const std::string& name);
 
+// The pixels of a message box's icon as the screen shows it, once it has been painted (two
+// captures alike, in more than one colour); empty when the box has no icon or it never settles.
+std::vector<std::uint32_t> IconPixels(HWND box);
+// The same for the icon that MB_ICONSTOP gives, from a box of the probe program; taken once.
+const std::vector<std::uint32_t>& StopIconPixels();
+
 class ZandrelTest : public ::testing::Test {
 protected:
     void Start(const std::wstring& arguments = L"", const std::wstring& exe = ZandrelExe());
