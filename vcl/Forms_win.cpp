@@ -7,8 +7,6 @@
 #include <iterator>
 #include <vector>
 
-TApplication* Application = nullptr;
-
 namespace {
 
 // The provisional title: the executable's file name without its extension.
@@ -69,15 +67,17 @@ void FreeApplication()
 
 // Application and its window exist before WinMain runs. The exit procedures run in the reverse
 // order of their registration, so the shutdown that Run registers later runs before this one.
-struct TApplicationStartup {
-    TApplicationStartup()
-    {
-        Application = new TApplication(nullptr);
-        std::atexit(&FreeApplication);
-    }
-} applicationStartup;
+// While the constructor runs, Application is still null (zero before any start-up code runs).
+TApplication* StartApplication()
+{
+    TApplication* application = new TApplication(nullptr);
+    std::atexit(&FreeApplication);
+    return application;
+}
 
 } // namespace
+
+TApplication* Application = StartApplication();
 
 // ---- TForm
 
