@@ -10,9 +10,11 @@
 
 namespace Platform {
 
-// The largest file ReadWholeFile reads. A 32-bit process has about 2 GiB of address space, and the
-// file's bytes, the decoded picture and the screen's surface must all fit in it at once.
-inline constexpr std::uint32_t MaxFileBytes = 640u << 20;
+// The largest file ReadWholeFile reads: 320 MiB, room for the largest picture the decoder makes
+// (TPixelBuffer::MaxBytes) stored uncompressed at 32 bits, with its headers. A 32-bit process has
+// about 2 GiB of address space, and the file's bytes, the decoded picture and the screen's surface
+// must all fit in it at once.
+inline constexpr std::uint32_t MaxFileBytes = 320u << 20;
 
 // Reads the whole file at path (8-bit text in the active code page, used exactly as given: no
 // search, no expansion) for reading only, with no sharing, and closes it before returning or

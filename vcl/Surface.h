@@ -33,9 +33,10 @@ public:
     // large buffer costs neither the time to clear it nor memory for the parts never written.
     static TPixelBuffer AllocateBlack(int width, int height);
 
-    // The largest buffer Allocate makes. Half a 32-bit process's address space at most goes to
-    // one picture, so that the screen's surface and the file's bytes still fit beside it.
-    static constexpr std::size_t MaxBytes = std::size_t(512) << 20;
+    // The largest buffer Allocate makes: 256 MiB, 67 million pixels (8192 × 8192), several times
+    // the largest screen. A 32-bit process has about 2 GiB of address space, and a wallpaper's
+    // file bytes, its picture and the screen's surface must fit in it side by side.
+    static constexpr std::size_t MaxBytes = std::size_t(256) << 20;
 
     TSurface View() const { return {bits_.get(), width_, height_, width_}; }
     int Width() const { return width_; }

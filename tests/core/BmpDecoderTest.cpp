@@ -540,23 +540,34 @@ TEST(DecodeBmp, SmallFilesClaimingHugePicturesAllocateNothing)
 
 TEST(DecodeBmp, FuzzFindings)
 {
-    // A 134-byte RLE4 file claiming 2112 × 51715 (437 MB of pixels, below the limit): the picture
+    // A 134-byte RLE4 file claiming 2112 × 25000 (211 MB of pixels, below the limit): the picture
     // is made, the few pixels of its stream are set and the rest stays black. The fuzzer's memory
     // limit once caught the decoder clearing all of it by hand; the black now comes from fresh
     // pages, touched only where pixels are written.
     {
-        const Bytes file = File(Info(2112, 51715, 4, BI_RLE4), Table(16), {4, 0x12, 0, 1});
+        const Bytes file = File(Info(2112, 25000, 4, BI_RLE4), Table(16), {4, 0x12, 0, 1});
         ASSERT_LT(file.size(), 200u);
         const TBmpImage image = DecodeBmp(file.data(), file.size());
         ASSERT_EQ(image.Pixels.Width(), 2112);
-        ASSERT_EQ(image.Pixels.Height(), 51715);
+        ASSERT_EQ(image.Pixels.Height(), 25000);
         const TSurface p = image.Pixels.View();
-        const TPixel* bottom = p.Row(51714);
+        const TPixel* bottom = p.Row(24999);
         EXPECT_EQ(bottom[0], Pal[1]);
         EXPECT_EQ(bottom[1], Pal[2]);
         EXPECT_EQ(bottom[3], Pal[2]);
         EXPECT_EQ(bottom[4], 0u);
         EXPECT_EQ(p.Row(0)[2111], 0u);
-        EXPECT_EQ(p.Row(25000)[1000], 0u);
+        EXPECT_EQ(p.Row(12000)[1000], 0u);
+    }
+    // 124 bytes of RLE4 claiming 1 × 134217728, exactly 512 MiB of pixels: one allocation that
+    // large failed the fuzzer's memory limit. Pictures stop well below it now.
+    {
+        const Bytes file = File(Info(1, 134217728, 4, BI_RLE4), Table(16), {0, 1});
+        EXPECT_STREQ(NameOf(OutcomeOf(file)), NameOf(Outcome::OutOfResources));
+        const Bytes atTheLimit =
+            File(Info(8192, 8192, 8, BI_RLE8), Table(256), {0, 1}); // 256 MiB exactly
+        EXPECT_STREQ(NameOf(OutcomeOf(atTheLimit)), NameOf(Outcome::Decodes));
+        const Bytes pastTheLimit = File(Info(8192, 8193, 8, BI_RLE8), Table(256), {0, 1});
+        EXPECT_STREQ(NameOf(OutcomeOf(pastTheLimit)), NameOf(Outcome::OutOfResources));
     }
 }
