@@ -209,14 +209,17 @@ TEST_F(DismissalTest, ALeftClickEndsTheRunAtTheReleaseNotAtThePress)
     EXPECT_TRUE(IsWindowVisible(form));
     EXPECT_FALSE(CursorShowing());
     Release(Button::Left);
+    EXPECT_TRUE(CursorShowsAgain(form, true));
     EXPECT_TRUE(EndsWithExitCode0());
 }
 
+// The run ends as after a dismissal, but nothing shows the cursor again.
 TEST_F(DismissalTest, ACloseRequestToTheApplicationWindowEndsTheRun)
 {
     HWND form = StartCovering();
     ASSERT_NE(form, nullptr) << Windows();
     PostMessageW(GetWindow(form, GW_OWNER), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(CursorShowsAgain(form, false));
     EXPECT_TRUE(EndsWithExitCode0());
 }
 
@@ -284,6 +287,7 @@ TEST_P(DismissingKeyTest, EndsTheRun)
     HWND form = StartCovering(GetParam().HeldBeforeStart, GetParam().HeldVk);
     ASSERT_NE(form, nullptr) << Windows();
     GetParam().Give();
+    EXPECT_TRUE(CursorShowsAgain(form, true));
     EXPECT_TRUE(EndsWithExitCode0());
 }
 

@@ -130,7 +130,12 @@ TEST_P(ErrorBoxTest, ShowsOneErrorBoxThenTheStoredFormThatEndsTheRun)
     EXPECT_EQ(WindowText(GetDlgItem(box, IDOK)), L"OK");
     EXPECT_EQ(GetDlgItem(box, IDCANCEL), nullptr);
     ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == box; })) << Windows();
-    EXPECT_TRUE(IconPixels(box) == stopIcon) << "the box does not show the stop icon";
+    // A long message makes the box wider than the screen, its icon off it: then only that it
+    // has one can be seen.
+    ASSERT_NE(MessageBoxIcon(box), nullptr) << "the box has no icon";
+    if (WhollyOnScreen(MessageBoxIcon(box))) {
+        EXPECT_TRUE(IconPixels(box) == stopIcon) << "the box does not show the stop icon";
+    }
     EXPECT_FALSE(CursorShowing());
     EXPECT_FALSE(IsWindowEnabled(app));
     EXPECT_EQ(FindOwnedWindow(*Zandrel, app), nullptr) << "the form shows before the box is closed";
@@ -162,6 +167,7 @@ TEST_P(ErrorBoxTest, ShowsOneErrorBoxThenTheStoredFormThatEndsTheRun)
     }
     case Dismiss::Key: Tap(VK_ESCAPE); break;
     }
+    EXPECT_TRUE(CursorShowsAgain(form, true));
     EXPECT_TRUE(EndsWithExitCode0());
 }
 

@@ -85,10 +85,17 @@ Mismatches Compare(const Screenshot& shot, const RECT& area,
            << m.Count << " pixels differ:" << m.First << " the screen is in " << Narrow(saved);
 }
 
+bool WhollyOnScreen(HWND window)
+{
+    const RECT r = WindowRect(window);
+    return r.left >= 0 && r.top >= 0 && r.right <= GetSystemMetrics(SM_CXSCREEN) &&
+           r.bottom <= GetSystemMetrics(SM_CYSCREEN);
+}
+
 std::vector<std::uint32_t> IconPixels(HWND box)
 {
     HWND icon = MessageBoxIcon(box);
-    if (!icon)
+    if (!icon || !WhollyOnScreen(icon))
         return {};
     const RECT r = WindowRect(icon);
     const auto grab = [&] {
@@ -169,6 +176,28 @@ HWND ZandrelTest::WaitForErrorBox()
         return ::testing::AssertionFailure() << "zandrel is still running; its windows:" << Windows();
     if (*code != 0)
         return ::testing::AssertionFailure() << "zandrel ended with exit code " << *code;
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult ZandrelTest::CursorShowsAgain(HWND form, bool expected)
+{
+    bool seen = false, showed = false;
+    WaitUntil([&] {
+        const HWND before = GetForegroundWindow();
+        const bool showing = CursorShowing();
+        if (before == form && GetForegroundWindow() == form) {
+            seen = true;
+            showed = showed || showing;
+            return showed && expected;
+        }
+        return true; // the form has lost the foreground
+    }, 20s);
+    if (!seen)
+        return ::testing::AssertionFailure() << "the form was not the foreground window";
+    if (showed != expected)
+        return ::testing::AssertionFailure()
+               << "the cursor " << (showed ? "showed" : "stayed hidden")
+               << " while the form was the foreground window";
     return ::testing::AssertionSuccess();
 }
 

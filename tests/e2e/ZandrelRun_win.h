@@ -35,8 +35,10 @@ Mismatches Compare(const Screenshot& shot, const RECT& area,
                                        const std::function<std::uint32_t(int x, int y)>& expected,
                                        const std::string& name);
 
+bool WhollyOnScreen(HWND window);
 // The pixels of a message box's icon as the screen shows it, once it has been painted (two
-// captures alike, in more than one colour); empty when the box has no icon or it never settles.
+// captures alike, in more than one colour); empty when the box has no icon, when the icon is not
+// wholly on the screen or when it never settles.
 std::vector<std::uint32_t> IconPixels(HWND box);
 // The same for the icon that MB_ICONSTOP gives, from a box of the probe program; taken once.
 const std::vector<std::uint32_t>& StopIconPixels();
@@ -53,6 +55,10 @@ protected:
     // Waits for the end of the run after a dismissal; hiding the focused window on exit can take
     // Wine about two seconds.
     ::testing::AssertionResult EndsWithExitCode0();
+    // Whether the cursor shows for zandrel's thread, from the input just given until the form
+    // loses the foreground. The state can be read so late because Wine keeps the form, hidden by
+    // the exit procedures, as the foreground window for about two seconds.
+    ::testing::AssertionResult CursorShowsAgain(HWND form, bool expected);
     std::string Windows() const { return Narrow(DescribeWindows(*Zandrel)); }
 
     void TearDown() override;
