@@ -15,6 +15,27 @@ namespace bench {
 
 namespace {
 
+// Whether the surface shows what the composition must give: a benchmark of a wrong picture
+// measures nothing.
+bool Composed(const TSurface& s, const TComposeCase& c)
+{
+    const TPixel desktop = ColorToPixel(clBackground);
+    const int left = (s.Width - c.Width) / 2, top = (s.Height - c.Height) / 2;
+    for (int y = 0; y < s.Height; ++y)
+        for (int x = 0; x < s.Width; ++x) {
+            TPixel want;
+            if (c.Tile)
+                want = bmp::Pattern(x % c.Width, y % c.Height);
+            else if (x >= left && x < left + c.Width && y >= top && y < top + c.Height)
+                want = bmp::Pattern(x - left, y - top);
+            else
+                want = desktop;
+            if (s.Row(y)[x] != want)
+                return false;
+        }
+    return true;
+}
+
 void Compose(benchmark::State& state, const TComposeCase* c)
 {
     TBitmap bitmap;
@@ -22,6 +43,12 @@ void Compose(benchmark::State& state, const TComposeCase* c)
     bitmap.LoadFromBytes(file.data(), file.size());
     const std::unique_ptr<TTarget> target = MakeTarget(ScreenWidth, ScreenHeight);
     TCanvas canvas(target->Surface());
+    ComposeWallpaper(&canvas, ScreenWidth, ScreenHeight, &bitmap, bitmap.Width(), bitmap.Height(),
+                     c->Tile ? wpTile : wpCentre);
+    if (!Composed(target->Surface(), *c)) {
+        state.SkipWithError("the composed picture is wrong");
+        return;
+    }
     for (auto _ : state) {
         ComposeWallpaper(&canvas, ScreenWidth, ScreenHeight, &bitmap, bitmap.Width(),
                          bitmap.Height(), c->Tile ? wpTile : wpCentre);
