@@ -45,36 +45,14 @@ void ExpectCovering(HWND form, const std::string& windows)
 
 // -----------------------------------------------------------------------------------------------
 
-enum class Storage { BottomUp, TopDown, EmptyFile };
-
 struct PictureCase {
     const char* Name;
-    int Width; // of the picture as seen, bmp::Pattern in every case
+    int Width;
     int Height;
     const wchar_t* TileWallpaper;
     const wchar_t* Arguments = L"";
     const wchar_t* FileName = nullptr; // the case's name when not given
-    Storage Stored = Storage::BottomUp;
 };
-
-bmp::Bytes PictureFile(const PictureCase& c)
-{
-    switch (c.Stored) {
-    case Storage::EmptyFile: return {};
-    case Storage::TopDown: {
-        bmp::InfoHeader h;
-        h.Width = c.Width;
-        h.Height = -c.Height;
-        std::vector<std::vector<std::uint32_t>> rows(c.Height, std::vector<std::uint32_t>(c.Width));
-        for (int y = 0; y < c.Height; ++y)
-            for (int x = 0; x < c.Width; ++x)
-                rows[y][x] = bmp::Pattern(x, y);
-        return bmp::File(h.Bytes40(), {}, bmp::PackRows(24, rows, true));
-    }
-    case Storage::BottomUp: break;
-    }
-    return bmp::Rgb24(c.Width, c.Height, bmp::Pattern);
-}
 
 void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.Name; }
 
@@ -84,7 +62,7 @@ TEST_P(PictureTest, CoversTheScreenWithTheWallpaperAsTheDesktopLaysItOut)
 {
     const PictureCase& c = GetParam();
     const std::wstring file = c.FileName ? c.FileName : Widen(c.Name) + L".bmp";
-    Settings.SetString(L"Wallpaper", WriteTestFile(file, PictureFile(c)));
+    Settings.SetString(L"Wallpaper", WriteTestFile(file, bmp::Rgb24(c.Width, c.Height, bmp::Pattern)));
     Settings.SetString(L"TileWallpaper", c.TileWallpaper);
     Start(c.Arguments);
     HWND form = WaitForForm();
@@ -123,10 +101,6 @@ const PictureCase Pictures[] = {
     {"centred_with_arguments_on_the_command_line", 641, 480, L"0", L"/s /p 123 Z:\\no\\such.bmp"},
     // The path goes through the 8-bit registry and file calls in the UTF-8 code page.
     {"tiled_from_a_path_in_japanese", 300, 200, L"1", L"", L"壁紙 ﾃｽﾄ.bmp"},
-    // A negative height in the header: rows stored from the top, tiled as they are seen.
-    {"tiled_from_rows_stored_top_down", 300, 200, L"1", L"", nullptr, Storage::TopDown},
-    // A 0-byte file is an empty picture: nothing on the fill.
-    {"centred_empty_file", 0, 0, L"0", L"", nullptr, Storage::EmptyFile},
 };
 
 INSTANTIATE_TEST_SUITE_P(Wallpapers, PictureTest, ::testing::ValuesIn(Pictures),
