@@ -175,22 +175,6 @@ protected:
         return form;
     }
 
-    // A left press on the cover: the cover takes the mouse capture for the click that the
-    // release would complete.
-    ::testing::AssertionResult PressTakesTheCapture(HWND form)
-    {
-        Press(Button::Left);
-        WaitUntil([&] {
-            return MouseCaptureOf(Zandrel->ThreadId()) == form || !Zandrel->Running();
-        });
-        if (!Zandrel->Running())
-            return ::testing::AssertionFailure()
-                   << "zandrel ended: the press, or the input before it, ended the run";
-        if (MouseCaptureOf(Zandrel->ThreadId()) != form)
-            return ::testing::AssertionFailure() << "the press on the cover did not capture the mouse";
-        return ::testing::AssertionSuccess();
-    }
-
     void TearDown() override
     {
         ZandrelTest::TearDown();

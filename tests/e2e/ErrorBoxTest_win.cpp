@@ -40,8 +40,19 @@ std::wstring LongPath()
 constexpr RECT StoredForm{190, 109, 190 + 427, 109 + 273};
 constexpr POINT OnImage{190 + 100, 109 + 150};
 constexpr POINT OffImage{190 + 350, 109 + 40};
+constexpr POINT OutsideTheForm{50, 50};
 
-enum class Dismiss { ClickOffImage, ClickOnImage, Key };
+// How the stored form is ended. A click is Image1's when pressed on Image1 and the form's when
+// pressed on the rest, and it needs the release inside the control pressed; the form's client
+// area takes in Image1's.
+enum class Dismiss {
+    ClickOffImage,
+    ClickOnImage,
+    Key,
+    ReleaseOnTheFormAfterAPressOnImage, // no click: then a click off Image1
+    ReleaseOutsideAfterAPressOnTheForm, // no click: then a click off Image1
+    ReleaseOnImageAfterAPressOnTheForm, // the form's click
+};
 
 class ErrorBoxTest;
 
@@ -156,17 +167,36 @@ TEST_P(ErrorBoxTest, ShowsOneErrorBoxThenTheStoredFormThatEndsTheRun)
     const std::uint32_t face = Rgb(GetSysColor(COLOR_BTNFACE));
     EXPECT_TRUE(ScreenShows(StoredForm, [=](int, int) { return face; }, c.Name));
 
-    switch (c.Dismissal) {
-    case Dismiss::ClickOffImage:
-    case Dismiss::ClickOnImage: {
-        const POINT p = c.Dismissal == Dismiss::ClickOnImage ? OnImage : OffImage;
-        MoveMouse(p.x, p.y);
-        Press(Button::Left);
+    const auto drag = [&](POINT from, POINT to) {
+        MoveMouse(from.x, from.y);
+        ASSERT_TRUE(PressTakesTheCapture(form));
+        MoveMouse(to.x, to.y);
         Release(Button::Left);
-        break;
-    }
+    };
+    const auto click = [&](POINT at) { drag(at, at); };
+    // Input is taken in order: once a later press has been taken, the drag has been too.
+    const auto stillUpThenClick = [&] {
+        MoveMouse(OffImage.x, OffImage.y);
+        ASSERT_TRUE(PressTakesTheCapture(form));
+        EXPECT_FALSE(CursorShowing());
+        Release(Button::Left);
+    };
+    switch (c.Dismissal) {
+    case Dismiss::ClickOffImage: click(OffImage); break;
+    case Dismiss::ClickOnImage: click(OnImage); break;
     case Dismiss::Key: Tap(VK_ESCAPE); break;
+    case Dismiss::ReleaseOnTheFormAfterAPressOnImage:
+        drag(OnImage, OffImage);
+        stillUpThenClick();
+        break;
+    case Dismiss::ReleaseOutsideAfterAPressOnTheForm:
+        drag(OffImage, OutsideTheForm);
+        stillUpThenClick();
+        break;
+    case Dismiss::ReleaseOnImageAfterAPressOnTheForm: drag(OffImage, OnImage); break;
     }
+    if (HasFatalFailure())
+        return;
     EXPECT_TRUE(CursorShowsAgain(form, true));
     EXPECT_TRUE(EndsWithExitCode0());
 }
@@ -179,7 +209,8 @@ const ErrorCase Errors[] = {
     // The path goes through the 8-bit registry and file calls in the UTF-8 code page.
     {"missing_file_with_a_japanese_name",
      [](ErrorBoxTest& t) { return SetMissing(t, L"無い壁紙 ﾃｽﾄ.bmp"); }, Dismiss::Key},
-    {"folder", [](ErrorBoxTest& t) { return SetPath(t, FilesDir()); }, Dismiss::ClickOffImage},
+    {"folder", [](ErrorBoxTest& t) { return SetPath(t, FilesDir()); },
+     Dismiss::ReleaseOnTheFormAfterAPressOnImage},
     {"file_held_open_without_sharing",
      [](ErrorBoxTest& t) {
          const std::wstring path = WriteTestFile(L"held.bmp", ValidPicture());
@@ -210,7 +241,7 @@ const ErrorCase Errors[] = {
                   0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0xFF, 0xD9});
          return InvalidBitmap;
      },
-     Dismiss::ClickOffImage},
+     Dismiss::ReleaseOutsideAfterAPressOnTheForm},
     {"five_byte_file",
      [](ErrorBoxTest& t) {
          SetFile(t, L"five.bmp", {'B', 'M', 0, 0, 0});
@@ -225,7 +256,7 @@ const ErrorCase Errors[] = {
          SetFile(t, L"v5.bmp", bmp::File(v5, {}, {0, 0, 0xFF, 0}));
          return InvalidBitmap;
      },
-     Dismiss::ClickOnImage},
+     Dismiss::ReleaseOnImageAfterAPressOnTheForm},
     {"Wallpaper_stored_as_REG_DWORD",
      [](ErrorBoxTest& t) {
          t.Registry().SetDword(L"Wallpaper", 1);

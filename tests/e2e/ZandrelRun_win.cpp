@@ -179,6 +179,21 @@ HWND ZandrelTest::WaitForErrorBox()
     return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult ZandrelTest::PressTakesTheCapture(HWND form)
+{
+    // A capture still held from an earlier press would pass for this one's.
+    if (!WaitUntil([&] { return MouseCaptureOf(Zandrel->ThreadId()) != form; }))
+        return ::testing::AssertionFailure() << "the form kept the capture of an earlier press";
+    Press(Button::Left);
+    WaitUntil([&] { return MouseCaptureOf(Zandrel->ThreadId()) == form || !Zandrel->Running(); });
+    if (!Zandrel->Running())
+        return ::testing::AssertionFailure()
+               << "zandrel ended: the press, or the input before it, ended the run";
+    if (MouseCaptureOf(Zandrel->ThreadId()) != form)
+        return ::testing::AssertionFailure() << "the press on the form did not capture the mouse";
+    return ::testing::AssertionSuccess();
+}
+
 ::testing::AssertionResult ZandrelTest::CursorShowsAgain(HWND form, bool expected)
 {
     bool seen = false, showed = false;

@@ -55,6 +55,9 @@ protected:
     // Waits for the end of the run after a dismissal; hiding the focused window on exit can take
     // Wine about two seconds.
     ::testing::AssertionResult EndsWithExitCode0();
+    // A left press on the form: the form takes the mouse capture for the click that the release
+    // would complete; fails when the run ends instead.
+    ::testing::AssertionResult PressTakesTheCapture(HWND form);
     // Whether the cursor shows for zandrel's thread, from the input just given until the form
     // loses the foreground. The state can be read so late because Wine keeps the form, hidden by
     // the exit procedures, as the foreground window for about two seconds.
