@@ -9,28 +9,11 @@
 namespace {
 
 using bmp::Bytes;
+using bmp::Core;
+using bmp::Info;
 using Rows = std::vector<std::vector<std::uint32_t>>;
 
 constexpr std::uint32_t BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3;
-
-Bytes Info(std::int32_t w, std::int32_t h, std::uint16_t bits, std::uint32_t compression = BI_RGB)
-{
-    bmp::InfoHeader header;
-    header.Width = w;
-    header.Height = h;
-    header.BitCount = bits;
-    header.Compression = compression;
-    return header.Bytes40();
-}
-
-Bytes Core(std::uint16_t w, std::uint16_t h, std::uint16_t bits)
-{
-    bmp::CoreHeader header;
-    header.Width = w;
-    header.Height = h;
-    header.BitCount = bits;
-    return header.Bytes12();
-}
 
 Bytes Table(int entries, int entrySize = 4)
 {

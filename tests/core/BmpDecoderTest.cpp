@@ -16,6 +16,8 @@
 namespace {
 
 using bmp::Bytes;
+using bmp::Core;
+using bmp::Info;
 using bmp::File;
 using bmp::Masks;
 using bmp::PackRows;
@@ -42,27 +44,6 @@ Rows Looked(const Rows& indices)
         for (auto& v : row)
             v = Pal[v];
     return r;
-}
-
-Bytes Info(std::int32_t width, std::int32_t height, std::uint16_t bits,
-           std::uint32_t compression = BI_RGB, std::uint32_t clrUsed = 0)
-{
-    bmp::InfoHeader h;
-    h.Width = width;
-    h.Height = height;
-    h.BitCount = bits;
-    h.Compression = compression;
-    h.ClrUsed = clrUsed;
-    return h.Bytes40();
-}
-
-Bytes Core(std::uint16_t width, std::uint16_t height, std::uint16_t bits)
-{
-    bmp::CoreHeader h;
-    h.Width = width;
-    h.Height = height;
-    h.BitCount = bits;
-    return h.Bytes12();
 }
 
 Bytes Table(int entries, int entrySize = 4)

@@ -98,6 +98,28 @@ inline Bytes Palette(const std::vector<std::uint32_t>& colours, int entrySize = 
     return b;
 }
 
+// The two information headers with the fields that matter to a decoder.
+inline Bytes Info(std::int32_t width, std::int32_t height, std::uint16_t bits,
+                  std::uint32_t compression = 0, std::uint32_t clrUsed = 0)
+{
+    InfoHeader h;
+    h.Width = width;
+    h.Height = height;
+    h.BitCount = bits;
+    h.Compression = compression;
+    h.ClrUsed = clrUsed;
+    return h.Bytes40();
+}
+
+inline Bytes Core(std::uint16_t width, std::uint16_t height, std::uint16_t bits)
+{
+    CoreHeader h;
+    h.Width = width;
+    h.Height = height;
+    h.BitCount = bits;
+    return h.Bytes12();
+}
+
 // The three BI_BITFIELDS masks that follow a BITMAPINFOHEADER.
 inline Bytes Masks(std::uint32_t red, std::uint32_t green, std::uint32_t blue)
 {
