@@ -36,8 +36,8 @@ namespace {
 
 // A row of pixels set to one value, and a row copied. On a 32-bit x86 build they are the
 // processor's string instructions, which write whole cache lines without reading them first:
-// twice the speed of a loop of 32-bit stores, and faster than the C runtime's memset and memcpy
-// there. Elsewhere the compiler's own fill and the C library's memcpy are as fast.
+// nearly twice the speed of a loop of 32-bit stores, and faster than the C runtime's memset and
+// memcpy there. Elsewhere the compiler's own fill and the C library's memcpy are as fast.
 void FillPixels(TPixel* to, std::size_t count, TPixel value)
 {
 #if defined(__i386__) && defined(__GNUC__)
@@ -48,11 +48,12 @@ void FillPixels(TPixel* to, std::size_t count, TPixel value)
 }
 
 #if defined(__i386__) && defined(__GNUC__)
-// A fill larger than the processor's caches gains nothing from passing through them: SSE2's
-// streaming stores send whole lines straight to memory, about half again as fast as the string
-// instruction. Only such fills take this way, so that a picture drawn over a smaller fill finds
-// it still in the cache. SSE2 is asked of the processor first, as the build assumes only an i686.
-constexpr std::uint64_t StreamedFillBytes = std::uint64_t(16) << 20;
+// Pixels written over more memory than the processor's caches hold gain nothing from passing
+// through them: SSE2's streaming stores send whole lines straight to memory, about half again as
+// fast as the string instructions. Only a fill that large, or a copy onto a surface that large,
+// takes this way, so that a picture drawn over a smaller fill finds it still in the cache. SSE2 is
+// asked of the processor first, as the build assumes only an i686.
+constexpr std::uint64_t StreamingBytes = std::uint64_t(16) << 20;
 
 bool CanStream()
 {
@@ -126,7 +127,7 @@ void TCanvas::FillRect(const TRect& Rect)
     const TPixel pixel = ColorToPixel(brush_.Color);
     const std::size_t columns = std::size_t(c.Right - c.Left);
 #if defined(__i386__) && defined(__GNUC__)
-    if (std::uint64_t(columns) * (c.Bottom - c.Top) * sizeof(TPixel) >= StreamedFillBytes &&
+    if (std::uint64_t(columns) * (c.Bottom - c.Top) * sizeof(TPixel) >= StreamingBytes &&
         CanStream()) {
         for (int y = c.Top; y < c.Bottom; ++y)
             StreamPixels(target_.Row(y) + c.Left, columns, pixel);
@@ -145,7 +146,7 @@ namespace {
 bool StreamTo(const TSurface& s)
 {
 #if defined(__i386__) && defined(__GNUC__)
-    return std::uint64_t(s.Width) * s.Height * sizeof(TPixel) >= StreamedFillBytes && CanStream();
+    return std::uint64_t(s.Width) * s.Height * sizeof(TPixel) >= StreamingBytes && CanStream();
 #else
     (void)s;
     return false;
