@@ -81,16 +81,17 @@ DesktopSettings::~DesktopSettings()
 
 void DesktopSettings::SetString(const wchar_t* name, const std::wstring& value)
 {
-    RegSetValueExW(Key_, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                   DWORD((value.size() + 1) * sizeof(wchar_t)));
+    if (RegSetValueExW(Key_, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                       DWORD((value.size() + 1) * sizeof(wchar_t))) != ERROR_SUCCESS)
+        throw std::runtime_error("cannot set " + Narrow(name));
 }
 
 void DesktopSettings::SetDword(const wchar_t* name, DWORD value)
 {
-    RegSetValueExW(Key_, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    if (RegSetValueExW(Key_, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                       sizeof value) != ERROR_SUCCESS)
+        throw std::runtime_error("cannot set " + Narrow(name));
 }
-
-void DesktopSettings::Remove(const wchar_t* name) { RegDeleteValueW(Key_, name); }
 
 BackgroundColour::BackgroundColour(COLORREF colour) : Saved_(GetSysColor(COLOR_BACKGROUND))
 {

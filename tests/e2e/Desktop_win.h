@@ -35,7 +35,6 @@ public:
 
     void SetString(const wchar_t* name, const std::wstring& value);
     void SetDword(const wchar_t* name, DWORD value);
-    void Remove(const wchar_t* name);
 
 private:
     struct Saved {
