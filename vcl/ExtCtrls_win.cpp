@@ -13,9 +13,10 @@ TCanvas* TImage::Canvas()
     if (!canvas_) {
         auto picture = std::make_unique<TDibSection>(width_, height_);
         const TSurface& s = picture->Surface();
-        for (int y = 0; y < s.Height; ++y)
-            std::fill(s.Row(y), s.Row(y) + s.Width, TPixel(0x00FFFFFF));
         canvas_ = std::make_unique<TCanvas>(s);
+        // A new picture is white. The fill goes through the canvas's own, the fastest there is;
+        // the brush a new canvas has is solid white already.
+        canvas_->FillRect(TRect{0, 0, s.Width, s.Height});
         picture_ = std::move(picture);
         Invalidate(BoundsRect());
     }

@@ -20,8 +20,8 @@ TPixel ColorToPixel(TColor color)
 void TBitmap::LoadFromFile(const std::string& FileName)
 {
     // The file's bytes are freed as soon as the picture is decoded.
-    const std::vector<std::uint8_t> bytes = Platform::ReadWholeFile(FileName);
-    LoadFromBytes(bytes.data(), bytes.size());
+    const Platform::TFileBytes bytes = Platform::ReadWholeFile(FileName);
+    LoadFromBytes(bytes.Data.get(), bytes.Size);
 }
 
 void TBitmap::LoadFromBytes(const std::uint8_t* data, std::size_t size)

@@ -5,8 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 namespace Platform {
 
@@ -16,6 +16,13 @@ namespace Platform {
 // must all fit in it at once.
 inline constexpr std::uint32_t MaxFileBytes = 320u << 20;
 
+// A file's bytes as read. They are not cleared before the read, which sets every one: clearing
+// would touch each page of a large file twice.
+struct TFileBytes {
+    std::unique_ptr<std::uint8_t[]> Data;
+    std::size_t Size = 0;
+};
+
 // Reads the whole file at path (8-bit text in the active code page, used exactly as given: no
 // search, no expansion) for reading only, with no sharing, and closes it before returning or
 // raising.
@@ -24,7 +31,7 @@ inline constexpr std::uint32_t MaxFileBytes = 320u << 20;
 //   EStreamError "ﾒﾓﾘｽﾄﾘｰﾑの拡大中にﾒﾓﾘが足りなくなりました": memory for the contents cannot be had
 //                (a file longer than MaxFileBytes included);
 //   EReadError   "ｽﾄﾘｰﾑからの読み込みｴﾗｰ": the file gave fewer bytes than its length said.
-std::vector<std::uint8_t> ReadWholeFile(const std::string& path);
+TFileBytes ReadWholeFile(const std::string& path);
 
 // The colour of the system colour index (COLOR_BACKGROUND = 1, COLOR_BTNFACE = 15, ...) as a
 // COLORREF, 0x00BBGGRR, looked up at the moment of the call.

@@ -12,7 +12,7 @@
 
 namespace Platform {
 
-std::vector<std::uint8_t> ReadWholeFile(const std::string& path)
+TFileBytes ReadWholeFile(const std::string& path)
 {
     const int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat info {};
@@ -28,15 +28,14 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path)
 
     if (std::uint64_t(info.st_size) > MaxFileBytes)
         throw EStreamError(Consts::SMemoryStreamError);
-    std::vector<std::uint8_t> bytes;
-    try {
-        bytes.resize(std::size_t(info.st_size));
-    } catch (const std::bad_alloc&) {
+    TFileBytes bytes;
+    bytes.Size = std::size_t(info.st_size);
+    bytes.Data.reset(new (std::nothrow) std::uint8_t[bytes.Size]);
+    if (!bytes.Data)
         throw EStreamError(Consts::SMemoryStreamError);
-    }
     std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+    while (done < bytes.Size) {
+        const ssize_t got = ::read(fd, bytes.Data.get() + done, bytes.Size - done);
         if (got <= 0)
             throw EReadError(Consts::SReadError);
         done += std::size_t(got);

@@ -11,7 +11,7 @@
 
 namespace Platform {
 
-std::vector<std::uint8_t> ReadWholeFile(const std::string& path)
+TFileBytes ReadWholeFile(const std::string& path)
 {
     // Read only, shared with nobody: another program that has the file open makes this fail,
     // and nobody can change the file while it is read.
@@ -25,16 +25,15 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path)
         throw EReadError(Consts::SReadError);
     if (std::uint64_t(length.QuadPart) > MaxFileBytes)
         throw EStreamError(Consts::SMemoryStreamError);
-    std::vector<std::uint8_t> bytes;
-    try {
-        bytes.resize(std::size_t(length.QuadPart));
-    } catch (const std::bad_alloc&) {
+    TFileBytes bytes;
+    bytes.Size = std::size_t(length.QuadPart);
+    bytes.Data.reset(new (std::nothrow) std::uint8_t[bytes.Size]);
+    if (!bytes.Data)
         throw EStreamError(Consts::SMemoryStreamError);
-    }
     std::size_t done = 0;
-    while (done < bytes.size()) {
+    while (done < bytes.Size) {
         DWORD got = 0;
-        if (!ReadFile(file.get(), bytes.data() + done, DWORD(bytes.size() - done), &got, nullptr) ||
+        if (!ReadFile(file.get(), bytes.Data.get() + done, DWORD(bytes.Size - done), &got, nullptr) ||
             got == 0)
             throw EReadError(Consts::SReadError);
         done += got;
