@@ -2,6 +2,7 @@
 // the same tiling as ComposeWallpaper's with one BitBlt per copy.
 #include "BenchFiles.h"
 #include "Benchmarks.h"
+#include "Graphics_win.h"
 
 #include <benchmark/benchmark.h>
 #include <windows.h>
@@ -13,44 +14,14 @@ namespace bench {
 
 namespace {
 
-// A 32-bit top-down DIB section selected into a memory DC of its own, for the life of the object.
-class TDibDc {
-public:
-    TDibDc(int width, int height) : dc_(CreateCompatibleDC(nullptr))
-    {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        void* bits = nullptr;
-        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        bits_ = static_cast<std::uint32_t*>(bits);
-        old_ = SelectObject(dc_, bitmap_);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                bits_[std::size_t(y) * width + x] = bmp::Pattern(x, y);
-    }
-    ~TDibDc()
-    {
-        SelectObject(dc_, old_);
-        DeleteObject(bitmap_);
-        DeleteDC(dc_);
-    }
-    TDibDc(const TDibDc&) = delete;
-    TDibDc& operator=(const TDibDc&) = delete;
-
-    HDC Dc() const { return dc_; }
-    bool Valid() const { return bits_ != nullptr; }
-
-private:
-    HDC dc_;
-    HBITMAP bitmap_ = nullptr;
-    HGDIOBJ old_ = nullptr;
-    std::uint32_t* bits_ = nullptr;
-};
+// Paints the pattern on a picture.
+void DrawPattern(const TDibSection& picture)
+{
+    const TSurface& s = picture.Surface();
+    for (int y = 0; y < s.Height; ++y)
+        for (int x = 0; x < s.Width; ++x)
+            s.Row(y)[x] = bmp::Pattern(x, y);
+}
 
 // The case's file, written once to the temporary folder.
 std::string FileOnDisk(const TDecodeCase& c)
@@ -86,22 +57,19 @@ void GdiLoad(benchmark::State& state, const TDecodeCase* c)
 // copy with no conversion: the platform's quickest case.
 void GdiTile(benchmark::State& state, const TComposeCase* c)
 {
-    const TDibDc picture(c->Width, c->Height);
-    const TDibDc screen(ScreenWidth, ScreenHeight);
-    if (!picture.Valid() || !screen.Valid()) {
-        state.SkipWithError("CreateDIBSection failed");
-        return;
-    }
+    const TDibSection picture(c->Width, c->Height);
+    DrawPattern(picture);
+    const TDibSection screen(ScreenWidth, ScreenHeight);
     const RECT all{0, 0, ScreenWidth, ScreenHeight};
     for (auto _ : state) {
         if (!c->Tile) {
-            FillRect(screen.Dc(), &all, GetSysColorBrush(COLOR_BACKGROUND));
-            BitBlt(screen.Dc(), (ScreenWidth - c->Width) / 2, (ScreenHeight - c->Height) / 2,
-                   c->Width, c->Height, picture.Dc(), 0, 0, SRCCOPY);
+            FillRect(screen.DC(), &all, GetSysColorBrush(COLOR_BACKGROUND));
+            BitBlt(screen.DC(), (ScreenWidth - c->Width) / 2, (ScreenHeight - c->Height) / 2,
+                   c->Width, c->Height, picture.DC(), 0, 0, SRCCOPY);
         } else {
             for (int y = 0; y < ScreenHeight; y += c->Height)
                 for (int x = 0; x < ScreenWidth; x += c->Width)
-                    BitBlt(screen.Dc(), x, y, c->Width, c->Height, picture.Dc(), 0, 0, SRCCOPY);
+                    BitBlt(screen.DC(), x, y, c->Width, c->Height, picture.DC(), 0, 0, SRCCOPY);
         }
         GdiFlush();
     }

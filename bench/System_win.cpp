@@ -1,9 +1,10 @@
 #include "System.h"
 
+#include "Graphics_win.h"
+
 #include <windows.h>
 
 #include <algorithm>
-#include <stdexcept>
 
 namespace bench {
 
@@ -11,29 +12,15 @@ namespace {
 
 class TDibTarget : public TTarget {
 public:
-    TDibTarget(int width, int height) : width_(width), height_(height)
+    TDibTarget(int width, int height) : picture_(width, height)
     {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height; // top down, as TSurface
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        void* bits = nullptr;
-        bitmap_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        if (!bitmap_)
-            throw std::runtime_error("CreateDIBSection failed");
-        bits_ = static_cast<TPixel*>(bits);
-        std::fill(bits_, bits_ + std::size_t(width) * height, TPixel(0xFFFFFF));
+        const TSurface& s = picture_.Surface();
+        std::fill(s.Bits, s.Bits + std::size_t(s.Width) * s.Height, TPixel(0xFFFFFF));
     }
-    ~TDibTarget() override { DeleteObject(bitmap_); }
-    TSurface Surface() const override { return {bits_, width_, height_, width_}; }
+    TSurface Surface() const override { return picture_.Surface(); }
 
 private:
-    HBITMAP bitmap_ = nullptr;
-    TPixel* bits_ = nullptr;
-    int width_, height_;
+    TDibSection picture_; // the cover window's kind of picture
 };
 
 } // namespace

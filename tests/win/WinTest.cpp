@@ -1,5 +1,7 @@
 #include "WinTest.h"
 
+#include "Graphics_win.h"
+
 #include <algorithm>
 
 namespace wintest {
@@ -55,30 +57,17 @@ TClientCapture::TClientCapture(HWND Window)
     GetClientRect(Window, &client);
     width_ = client.right;
     height_ = client.bottom;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width_;
-    info.bmiHeader.biHeight = -height_;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    const HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    const HDC dc = CreateCompatibleDC(nullptr);
-    const HGDIOBJ previous = SelectObject(dc, bitmap);
+    const TDibSection capture(width_, height_);
+    const TSurface& s = capture.Surface();
     // Whatever the window leaves unpainted stays this colour, which nothing paints.
     const std::uint32_t unpainted = 0x00123456;
-    std::fill(static_cast<std::uint32_t*>(bits),
-              static_cast<std::uint32_t*>(bits) + std::size_t(width_) * height_, unpainted);
-    SendMessageW(Window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    for (int y = 0; y < s.Height; ++y)
+        std::fill(s.Row(y), s.Row(y) + s.Width, unpainted);
+    SendMessageW(Window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(capture.DC()), PRF_CLIENT);
     GdiFlush();
-    const auto* first = static_cast<const std::uint32_t*>(bits);
-    pixels_.assign(first, first + std::size_t(width_) * height_);
-    for (std::uint32_t& p : pixels_)
-        p &= 0x00FFFFFF;
-    SelectObject(dc, previous);
-    DeleteDC(dc);
-    DeleteObject(bitmap);
+    for (int y = 0; y < s.Height; ++y)
+        for (int x = 0; x < s.Width; ++x)
+            pixels_.push_back(s.Row(y)[x] & 0x00FFFFFF);
 }
 
 std::uint32_t SystemPixel(int Index)
