@@ -8,12 +8,16 @@
 #include <emmintrin.h>
 #endif
 
-TPixel ColorToPixel(TColor color)
+std::uint32_t ColorToRGB(TColor color)
 {
     const std::uint32_t value = std::uint32_t(color);
-    const std::uint32_t ref = (value & 0x80000000u) ? Platform::SystemColor(int(value & 0xFF))
-                                                    : (value & 0x00FFFFFFu);
+    return (value & 0x80000000u) ? Platform::SystemColor(int(value & 0xFF)) : (value & 0x00FFFFFFu);
+}
+
+TPixel ColorToPixel(TColor color)
+{
     // COLORREF is 0x00BBGGRR; the surface is 0x00RRGGBB.
+    const std::uint32_t ref = ColorToRGB(color);
     return ((ref & 0xFF) << 16) | (ref & 0xFF00) | ((ref >> 16) & 0xFF);
 }
 

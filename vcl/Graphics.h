@@ -15,7 +15,9 @@ inline constexpr TColor clWhite = 0xFFFFFF;
 inline constexpr TColor clBackground = TColor(0x80000001); // COLOR_BACKGROUND: the desktop
 inline constexpr TColor clBtnFace = TColor(0x8000000F);    // COLOR_BTNFACE
 
-// The pixel of a colour; a system colour is looked up at the moment of the call.
+// The colour as a COLORREF (0x00BBGGRR), and as a pixel of the surface; a system colour is looked
+// up at the moment of the call.
+std::uint32_t ColorToRGB(TColor color);
 TPixel ColorToPixel(TColor color);
 
 struct TRect {

@@ -45,11 +45,3 @@ void TDibSection::PaintTo(HDC Target, int X, int Y, int Width, int Height) const
         return;
     BitBlt(Target, X, Y, Width, Height, dc_.get(), 0, 0, SRCCOPY);
 }
-
-COLORREF ColorToRGB(TColor Color)
-{
-    const std::uint32_t value = std::uint32_t(Color);
-    if (value & 0x80000000u)
-        return GetSysColor(int(value & 0xFF));
-    return value & 0x00FFFFFFu;
-}

@@ -1,6 +1,6 @@
 // The Win32 side of Graphics: a picture as a 32-bit top-down DIB section selected into a memory
 // DC, whose pixels are a TSurface that the portable canvas draws on and that a window paints with
-// one BitBlt; and colours for GDI.
+// one BitBlt.
 #pragma once
 
 #include "Graphics.h"
@@ -31,6 +31,3 @@ private:
     TSelection previous_; // put back before the bitmap and the DC go
     TSurface surface_;
 };
-
-// A TColor as a COLORREF; a system colour is looked up now.
-COLORREF ColorToRGB(TColor Color);
