@@ -3,6 +3,7 @@
 #include "Consts.h"
 #include "SysUtils.h"
 
+#include <cstdlib>
 
 TPixelBuffer TPixelBuffer::Allocate(int width, int height) { return Make(width, height, false); }
 
