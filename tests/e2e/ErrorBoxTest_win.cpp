@@ -222,14 +222,16 @@ const ErrorCase Errors[] = {
      Dismiss::Key},
     {"file_without_read_permission",
      [](ErrorBoxTest& t) {
-         // Made by the build with no permissions at all; root reads it all the same.
+         // Made by the build with no permissions at all. As root, the test session runs without
+         // the capabilities that let root read every file, wherever it may drop them.
          const std::wstring path = WindowsPath(Widen(E2E_UNREADABLE_FILE));
          HANDLE probe = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
          if (probe != INVALID_HANDLE_VALUE) {
              CloseHandle(probe);
              t.Unarrangeable = "the driver reads the file made without read permission: the "
-                               "tests run as root, and root reads every file";
+                               "test session kept root's capability to read every file "
+                               "(setpriv missing, or no CAP_SETPCAP to drop it)";
          }
          return SetPath(t, path);
      },
