@@ -27,7 +27,8 @@ struct TFileBytes {
 // exactly as given: no search, no expansion) for reading only, with no sharing, and closes it
 // before returning or raising.
 //   EFOpenError  "ﾌｧｲﾙ %s は開けません" with the path: it does not exist, is a folder, access is
-//                refused, another program has it open, or the path is empty;
+//                refused, another program has it open, or the path is empty (on Windows also
+//                when it is MAX_PATH characters long or longer);
 //   EStreamError "ﾒﾓﾘｽﾄﾘｰﾑの拡大中にﾒﾓﾘが足りなくなりました": memory for the contents cannot be had
 //                (a file longer than MaxFileBytes included);
 //   EReadError   "ｽﾄﾘｰﾑからの読み込みｴﾗｰ": the file gave fewer bytes than its length said.

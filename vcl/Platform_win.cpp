@@ -16,10 +16,14 @@ TFileBytes ReadWholeFile(const std::string& path)
 {
     // Read only, shared with nobody: another program that has the file open makes this fail,
     // and nobody can change the file while it is read. The wide call takes every name the file
-    // system holds, whatever the system's code page.
+    // system holds, whatever the system's code page. A name with no room for its NUL in MAX_PATH
+    // units is refused, as Windows refuses it to a program that has not declared itself aware of
+    // long paths (Wine would open it).
     const std::u16string name = UTF8Decode(path);
-    const TFileHandle file(CreateFileW(WideChars(name), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+    const TFileHandle file(name.size() < MAX_PATH
+                               ? CreateFileW(WideChars(name), GENERIC_READ, 0, nullptr,
+                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
+                               : INVALID_HANDLE_VALUE);
     if (!file)
         throw EFOpenError(Format(Consts::SFOpenError, path));
 
