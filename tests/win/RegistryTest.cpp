@@ -29,7 +29,7 @@ std::string Text(const std::u16string& text)
 }
 
 // Stores Name in Key with exactly the bytes given. RegSetValueExW counts a NUL unit that follows
-// string data as part of it when the data does not end in one (Windows and Wine do), so the data
+// string data as part of it when the data does not end in one (Wine does, at least), so the data
 // is passed between bytes other than NUL, and the size stored is checked.
 void Put(HKEY key, const std::wstring& name, DWORD type, const std::string& bytes)
 {
@@ -47,10 +47,12 @@ void Put(HKEY key, const std::wstring& name, DWORD type, const std::string& byte
     ASSERT_EQ(stored, bytes.size()) << shown;
 }
 
-// An ASCII name, as most of the tests' names are.
+// An ASCII name, as most of the tests' names are, as the UTF-16 name it is.
+std::wstring Ascii(const char* name) { return std::wstring(name, name + std::strlen(name)); }
+
 void Put(HKEY key, const char* name, DWORD type, const std::string& bytes)
 {
-    Put(key, std::wstring(name, name + std::char_traits<char>::length(name)), type, bytes);
+    Put(key, Ascii(name), type, bytes);
 }
 
 std::string Dword(DWORD value) { return std::string(reinterpret_cast<const char*>(&value), 4); }
@@ -437,7 +439,7 @@ protected:
         if (value)
             Put(Desktop(), name, value->first, value->second);
         else
-            RegDeleteValueW(Desktop(), std::wstring(name, name + std::strlen(name)).c_str());
+            RegDeleteValueW(Desktop(), Ascii(name).c_str());
     }
 
 private:
