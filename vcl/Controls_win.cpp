@@ -4,6 +4,7 @@
 #include "Forms.h"
 #include "Graphics_win.h"
 #include "SysUtils.h"
+#include "WideStrUtils_win.h"
 #include "WinHandle.h"
 
 #include <windowsx.h>
@@ -32,7 +33,7 @@ bool Contains(const TRect& Rect, POINT Point)
 TNativeWindow::~TNativeWindow()
 {
     if (handle_) {
-        SetWindowLongPtrA(handle_, GWLP_USERDATA, 0);
+        SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
         DestroyWindow(handle_);
     }
 }
@@ -40,16 +41,17 @@ TNativeWindow::~TNativeWindow()
 TNativeWindow* TNativeWindow::FromHandle(HWND Window)
 {
     // Another window may keep something else in GWLP_USERDATA: only the library's own procedure
-    // says the value is one of ours.
-    if (!Window || GetWindowLongPtrA(Window, GWLP_WNDPROC) !=
+    // says the value is one of ours. (Asked through the W function, a Unicode window gives its
+    // procedure itself; the A function would give a stand-in that converts the texts.)
+    if (!Window || GetWindowLongPtrW(Window, GWLP_WNDPROC) !=
                        reinterpret_cast<LONG_PTR>(&TNativeWindow::WindowProcedure))
         return nullptr;
-    return reinterpret_cast<TNativeWindow*>(GetWindowLongPtrA(Window, GWLP_USERDATA));
+    return reinterpret_cast<TNativeWindow*>(GetWindowLongPtrW(Window, GWLP_USERDATA));
 }
 
 void TNativeWindow::DefaultHandler(TMessage& Message)
 {
-    Message.Result = DefWindowProcA(handle_, Message.Msg, Message.WParam, Message.LParam);
+    Message.Result = DefWindowProcW(handle_, Message.Msg, Message.WParam, Message.LParam);
 }
 
 void TNativeWindow::CreateHandle()
@@ -59,10 +61,13 @@ void TNativeWindow::CreateHandle()
     TCreateParams params;
     CreateParams(params);
     const HINSTANCE instance = GetModuleHandleA(nullptr);
-    WNDCLASSEXA existing{};
+    // Unicode windows: a window whose procedure is an 8-bit one is handed its texts (WM_SETTEXT,
+    // WM_GETTEXT) converted to the code page, which loses what the code page cannot hold.
+    const std::u16string className = UTF8Decode(params.WinClassName);
+    WNDCLASSEXW existing{};
     existing.cbSize = sizeof existing;
-    if (!GetClassInfoExA(instance, params.WinClassName.c_str(), &existing)) {
-        WNDCLASSEXA windowClass{};
+    if (!GetClassInfoExW(instance, WideChars(className), &existing)) {
+        WNDCLASSEXW windowClass{};
         windowClass.cbSize = sizeof windowClass;
         // No CS_DBLCLKS: a second press in quick succession is a press like the first. No
         // background brush: WM_PAINT paints every pixel itself.
@@ -71,15 +76,15 @@ void TNativeWindow::CreateHandle()
         windowClass.hInstance = instance;
         windowClass.hIcon = params.ClassIcon;
         windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-        windowClass.lpszClassName = params.WinClassName.c_str();
-        if (!RegisterClassExA(&windowClass))
+        windowClass.lpszClassName = WideChars(className);
+        if (!RegisterClassExW(&windowClass))
             RaiseLastWin32Error("RegisterClassEx", params.WinClassName);
     }
     // handle_ is set on WM_NCCREATE, so the object has its window during the creation's messages.
-    const HWND window = CreateWindowExA(params.ExStyle, params.WinClassName.c_str(),
-                                        params.Caption.c_str(), params.Style, params.X, params.Y,
-                                        params.Width, params.Height, params.WndParent, nullptr,
-                                        instance, this);
+    const HWND window = CreateWindowExW(params.ExStyle, WideChars(className),
+                                        WideChars(UTF8Decode(params.Caption)), params.Style,
+                                        params.X, params.Y, params.Width, params.Height,
+                                        params.WndParent, nullptr, instance, this);
     if (!window)
         RaiseLastWin32Error("CreateWindowEx", params.WinClassName);
 }
@@ -95,15 +100,15 @@ LRESULT CALLBACK TNativeWindow::WindowProcedure(HWND Window, UINT Msg, WPARAM WP
 {
     TNativeWindow* self;
     if (Msg == WM_NCCREATE) {
-        self = static_cast<TNativeWindow*>(reinterpret_cast<CREATESTRUCTA*>(LParam)->lpCreateParams);
-        SetWindowLongPtrA(Window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+        self = static_cast<TNativeWindow*>(reinterpret_cast<CREATESTRUCTW*>(LParam)->lpCreateParams);
+        SetWindowLongPtrW(Window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
         self->handle_ = Window;
     } else {
-        self = reinterpret_cast<TNativeWindow*>(GetWindowLongPtrA(Window, GWLP_USERDATA));
+        self = reinterpret_cast<TNativeWindow*>(GetWindowLongPtrW(Window, GWLP_USERDATA));
     }
     // Before WM_NCCREATE (WM_GETMINMAXINFO) and after WM_NCDESTROY the window has no object.
     if (!self)
-        return DefWindowProcA(Window, Msg, WParam, LParam);
+        return DefWindowProcW(Window, Msg, WParam, LParam);
 
     TMessage message{Msg, WParam, LParam, 0};
     // No C++ exception may unwind through user32's frames, which called this procedure: every
@@ -115,7 +120,7 @@ LRESULT CALLBACK TNativeWindow::WindowProcedure(HWND Window, UINT Msg, WPARAM WP
             Application->HandleException(self->sender_);
     }
     if (Msg == WM_NCDESTROY) {
-        SetWindowLongPtrA(Window, GWLP_USERDATA, 0);
+        SetWindowLongPtrW(Window, GWLP_USERDATA, 0);
         self->handle_ = nullptr;
     }
     return message.Result;

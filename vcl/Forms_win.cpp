@@ -1,6 +1,7 @@
 #include "Forms.h"
 
 #include "FormResource_win.h"
+#include "WideStrUtils_win.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,9 +13,9 @@ namespace {
 // The provisional title: the executable's file name without its extension.
 std::string ModuleTitle()
 {
-    std::vector<char> path(32768);
-    const DWORD length = GetModuleFileNameA(nullptr, path.data(), DWORD(path.size()));
-    std::string name(path.data(), length);
+    std::u16string path(32768, u'\0');
+    path.resize(GetModuleFileNameW(nullptr, WideChars(path), DWORD(path.size())));
+    std::string name = UTF8Encode(path);
     const std::size_t slash = name.find_last_of("\\/");
     if (slash != std::string::npos)
         name.erase(0, slash + 1);
@@ -98,7 +99,7 @@ void TForm::SetCaption(const std::string& Value)
 {
     caption_ = Value;
     if (HandleAllocated())
-        SetWindowTextA(WindowHandle(), caption_.c_str());
+        SetWindowTextW(WindowHandle(), WideChars(UTF8Decode(caption_)));
 }
 
 void TForm::SetVisible(bool Value)
@@ -263,15 +264,14 @@ void TApplication::WndProc(TMessage& Message)
 
 std::string TApplication::Title() const
 {
-    const int length = GetWindowTextLengthA(WindowHandle());
-    std::string text(std::size_t(length) + 1, '\0');
-    text.resize(std::size_t(GetWindowTextA(WindowHandle(), text.data(), length + 1)));
-    return text;
+    std::u16string text(std::size_t(GetWindowTextLengthW(WindowHandle())) + 1, u'\0');
+    text.resize(std::size_t(GetWindowTextW(WindowHandle(), WideChars(text), int(text.size()))));
+    return UTF8Encode(text);
 }
 
 void TApplication::SetTitle(const std::string& Value)
 {
-    SetWindowTextA(WindowHandle(), Value.c_str());
+    SetWindowTextW(WindowHandle(), WideChars(UTF8Decode(Value)));
 }
 
 void TApplication::Run()
@@ -286,14 +286,14 @@ void TApplication::Run()
     // GetMessage waits without using the processor until a message comes. (It fails only for
     // arguments that are never given here.)
     MSG msg{};
-    while (!terminated_ && GetMessageA(&msg, nullptr, 0, 0) != -1)
+    while (!terminated_ && GetMessageW(&msg, nullptr, 0, 0) != -1)
         ProcessMessage(msg);
 }
 
 void TApplication::ProcessMessages()
 {
     MSG msg{};
-    while (!terminated_ && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+    while (!terminated_ && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
         ProcessMessage(msg);
 }
 
@@ -305,7 +305,7 @@ void TApplication::ProcessMessage(MSG& Msg)
     }
     if (!IsDialogKeyMessage(Msg)) {
         TranslateMessage(&Msg);
-        DispatchMessageA(&Msg);
+        DispatchMessageW(&Msg);
     }
 }
 

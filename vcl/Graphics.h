@@ -34,8 +34,8 @@ struct TBrush {
 // A picture read from a BMP file. A new bitmap is empty: 0 × 0, and drawing it changes nothing.
 class TBitmap {
 public:
-    // Reads the file at FileName (8-bit text in the active code page) as a BMP file, whatever its
-    // name or extension. The exceptions are those of Platform::ReadWholeFile and DecodeBmp; on
+    // Reads the file at FileName (the program's text, WTF-8: any name the file system holds) as a
+    // BMP file, whatever its name or extension. The exceptions are those of Platform::ReadWholeFile and DecodeBmp; on
     // failure the bitmap keeps what it had.
     void LoadFromFile(const std::string& FileName);
     // The same for a file already in memory.

@@ -23,11 +23,12 @@ struct TFileBytes {
     std::size_t Size = 0;
 };
 
-// Reads the whole file at path (8-bit text in the active code page, used exactly as given: no
-// search, no expansion) for reading only, with no sharing, and closes it before returning or
-// raising.
+// Reads the whole file at path (the program's text, WTF-8: every name Windows can hold, used
+// exactly as given: no search, no expansion) for reading only, with no sharing, and closes it
+// before returning or raising.
 //   EFOpenError  "ﾌｧｲﾙ %s は開けません" with the path: it does not exist, is a folder, access is
-//                refused, another program has it open, or the path is empty;
+//                refused, another program has it open, or the path is empty (on Windows also
+//                when it is MAX_PATH characters long or longer);
 //   EStreamError "ﾒﾓﾘｽﾄﾘｰﾑの拡大中にﾒﾓﾘが足りなくなりました": memory for the contents cannot be had
 //                (a file longer than MaxFileBytes included);
 //   EReadError   "ｽﾄﾘｰﾑからの読み込みｴﾗｰ": the file gave fewer bytes than its length said.
@@ -36,8 +37,5 @@ TFileBytes ReadWholeFile(const std::string& path);
 // The colour of the system colour index (COLOR_BACKGROUND = 1, COLOR_BTNFACE = 15, ...) as a
 // COLORREF, 0x00BBGGRR, looked up at the moment of the call.
 std::uint32_t SystemColor(int index);
-
-// Text in the active code page (what the 8-bit Windows functions give) as UTF-8.
-std::string AnsiToUtf8(const std::string& text);
 
 } // namespace Platform

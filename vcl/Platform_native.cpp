@@ -53,6 +53,4 @@ std::uint32_t SystemColor(int index)
     }
 }
 
-std::string AnsiToUtf8(const std::string& text) { return text; }
-
 } // namespace Platform

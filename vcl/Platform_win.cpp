@@ -3,6 +3,7 @@
 
 #include "Consts.h"
 #include "SysUtils.h"
+#include "WideStrUtils_win.h"
 #include "WinHandle.h"
 
 #include <windows.h>
@@ -14,11 +15,17 @@ namespace Platform {
 TFileBytes ReadWholeFile(const std::string& path)
 {
     // Read only, shared with nobody: another program that has the file open makes this fail,
-    // and nobody can change the file while it is read.
-    const TFileHandle file(CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+    // and nobody can change the file while it is read. The wide call takes every name the file
+    // system holds, whatever the system's code page. A name with no room for its NUL in MAX_PATH
+    // units is refused, as Windows refuses it to a program that has not declared itself aware of
+    // long paths (Wine would open it).
+    const std::u16string name = UTF8Decode(path);
+    const TFileHandle file(name.size() < MAX_PATH
+                               ? CreateFileW(WideChars(name), GENERIC_READ, 0, nullptr,
+                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
+                               : INVALID_HANDLE_VALUE);
     if (!file)
-        throw EFOpenError(Format(Consts::SFOpenError, AnsiToUtf8(path)));
+        throw EFOpenError(Format(Consts::SFOpenError, path));
 
     LARGE_INTEGER length{};
     if (!GetFileSizeEx(file.get(), &length))
@@ -42,19 +49,5 @@ TFileBytes ReadWholeFile(const std::string& path)
 }
 
 std::uint32_t SystemColor(int index) { return GetSysColor(index); }
-
-std::string AnsiToUtf8(const std::string& text)
-{
-    if (text.empty() || GetACP() == CP_UTF8)
-        return text;
-    const int wide = MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0);
-    std::wstring utf16(std::size_t(wide), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), utf16.data(), wide);
-    const int narrow =
-        WideCharToMultiByte(CP_UTF8, 0, utf16.data(), wide, nullptr, 0, nullptr, nullptr);
-    std::string utf8(std::size_t(narrow), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, utf16.data(), wide, utf8.data(), narrow, nullptr, nullptr);
-    return utf8;
-}
 
 } // namespace Platform

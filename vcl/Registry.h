@@ -1,5 +1,6 @@
 // The registry reader: a root key, at most one open key beneath it, and reads of its values.
-// A Win32 unit.
+// Names and texts are the program's (WTF-8, WideStrUtils.h), given to and taken from the registry's
+// UTF-16 functions. A Win32 unit.
 #pragma once
 
 #include "WinHandle.h"
@@ -29,8 +30,10 @@ public:
     bool OpenKey(const std::string& Key, bool CanCreate);
     void CloseKey() { current_.reset(); }
 
-    // The text of the value Name of the open key: REG_SZ or REG_EXPAND_SZ data up to its first NUL,
-    // unexpanded. The empty string, with no error, when no key is open, the value does not exist,
+    // The text of the value Name of the open key: REG_SZ or REG_EXPAND_SZ data, read as UTF-16
+    // units (an odd last byte is left out) up to the first NUL, unexpanded, and given as the
+    // program's text, WTF-8 (WideStrUtils.h), so that a file name comes back as the file system
+    // holds it. The empty string, with no error, when no key is open, the value does not exist,
     // cannot be queried, or holds no data. ERegistryException when it holds data of any other type,
     // or when its data cannot be fetched once its size is known.
     std::string ReadString(const std::string& Name);

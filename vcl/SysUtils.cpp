@@ -1,12 +1,12 @@
 #include "SysUtils.h"
 
-#include <cstring>
+#include "WideStrUtils.h"
 
 std::string Format(const char* resourceString, const std::string& arg)
 {
     std::string text(resourceString);
     const std::size_t at = text.find("%s");
     if (at != std::string::npos)
-        text.replace(at, 2, arg);
+        text.replace(at, 2, ValidUTF8(arg));
     return text;
 }

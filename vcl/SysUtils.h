@@ -1,6 +1,5 @@
 // Exceptions: the base class and every kind the program and its class library raise.
-// Portable: no <windows.h>. Messages are UTF-8; text that came from an 8-bit Windows function is
-// converted from the active code page before it is put into a message (see AnsiToUtf8).
+// Portable: no <windows.h>. Messages are valid UTF-8, whatever text went into them (see Format).
 #pragma once
 
 #include <stdexcept>
@@ -50,6 +49,8 @@ ZANDREL_EXCEPTION(EResNotFound, Exception);
 
 #undef ZANDREL_EXCEPTION
 
-// A resource string with its one "%s" replaced by arg (arg is UTF-8 and is not itself scanned for
-// "%s"). A string without "%s" comes back unchanged.
+// A resource string with its one "%s" replaced by arg, which is not itself scanned for "%s". A
+// string without "%s" comes back unchanged. arg is the program's text, WTF-8 (WideStrUtils.h): it
+// goes in as ValidUTF8 gives it, so that a file name with an unpaired surrogate is shown as near as
+// UTF-8 allows, with U+FFFD in the surrogate's place.
 std::string Format(const char* resourceString, const std::string& arg);

@@ -5,9 +5,10 @@
 
 class TRegistry;
 
-// The two registry values exactly as read: raw text in the active code page, not trimmed, not
-// parsed, not expanded. A missing value, a value without data and a key that did not open all
-// give the empty string.
+// The two registry values exactly as read: the stored UTF-16 text as the program's 8-bit text
+// (WTF-8, see WideStrUtils.h: UTF-8, and an unpaired surrogate of a file name kept as it is), not
+// trimmed, not parsed, not expanded. A missing value, a value without data and a key that did not
+// open all give the empty string.
 struct TWallpaperSettings {
     std::string Wallpaper;     // the path of the wallpaper file
     std::string TileWallpaper; // "0" for one centred copy; anything else tiles

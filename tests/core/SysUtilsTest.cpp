@@ -13,6 +13,15 @@ TEST(Format, ReplacesTheOnePlaceholder)
     EXPECT_EQ(Format(Consts::SReadError, "x"), "ｽﾄﾘｰﾑからの読み込みｴﾗｰ");
 }
 
+// A message is valid UTF-8 whatever the name put into it: an unpaired surrogate of a file name
+// (held as its 3-byte form) shows as U+FFFD, the rest as it is.
+TEST(Format, ShowsAnUnpairedSurrogateOfTheArgumentAsTheReplacementCharacter)
+{
+    EXPECT_EQ(Format(Consts::SFOpenError, "C:\\\xED\xA0\x80\xE5\xA3\x81.bmp"),
+              "ﾌｧｲﾙ C:\\\xEF\xBF\xBD\xE5\xA3\x81.bmp は開けません");
+    EXPECT_EQ(Format(Consts::SInvalidRegType, "\xF0\x9F\x96\xBC"), "'\xF0\x9F\x96\xBC' のﾃﾞｰﾀ型が不正です");
+}
+
 TEST(Exceptions, FollowTheHierarchyOfTheClassLibrary)
 {
     // What a handler catching the base class would see.

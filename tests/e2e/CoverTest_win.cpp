@@ -52,6 +52,8 @@ struct PictureCase {
     const wchar_t* TileWallpaper;
     const wchar_t* Arguments = L"";
     const wchar_t* FileName = nullptr; // the case's name when not given
+    // The name may be one that Wine's file system cannot hold: the case is then skipped.
+    bool NameMayBeRefused = false;
 };
 
 void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.Name; }
@@ -62,6 +64,11 @@ TEST_P(PictureTest, CoversTheScreenWithTheWallpaperAsTheDesktopLaysItOut)
 {
     const PictureCase& c = GetParam();
     const std::wstring file = c.FileName ? c.FileName : Widen(c.Name) + L".bmp";
+    if (c.NameMayBeRefused) {
+        const std::string refused = WhyTheFileCannotBeMade(file);
+        if (!refused.empty())
+            GTEST_SKIP() << refused;
+    }
     Settings.SetString(L"Wallpaper", WriteTestFile(file, bmp::Rgb24(c.Width, c.Height, bmp::Pattern)));
     Settings.SetString(L"TileWallpaper", c.TileWallpaper);
     Start(c.Arguments);
@@ -99,8 +106,13 @@ const PictureCase Pictures[] = {
     {"centred_larger_than_the_screen", 1601, 1201, L"0"},
     {"tiled", 300, 200, L"1"},
     {"centred_with_arguments_on_the_command_line", 641, 480, L"0", L"/s /p 123 Z:\\no\\such.bmp"},
-    // The path goes through the 8-bit registry and file calls in the UTF-8 code page.
+    // The path goes through the registry's and the file system's UTF-16 calls.
     {"tiled_from_a_path_in_japanese", 300, 200, L"1", L"", L"壁紙 ﾃｽﾄ.bmp"},
+    {"centred_from_a_path_mixing_Cyrillic_CJK_and_U_1F5BC", 641, 480, L"0", L"",
+     L"Обои 壁紙 🖼.bmp"},
+    // An NTFS name may hold a surrogate without its pair.
+    {"tiled_from_a_path_with_an_unpaired_surrogate", 300, 200, L"1", L"", L"壁紙 \xDC00.bmp",
+     true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Wallpapers, PictureTest, ::testing::ValuesIn(Pictures),

@@ -61,7 +61,7 @@ struct ErrorCase {
     // Sets the registry and the files up; gives the text that the error box must show.
     std::wstring (*Arrange)(ErrorBoxTest&);
     Dismiss Dismissal;
-    bool Renamed = false; // run a copy of zandrel.exe under another name
+    bool Renamed = false; // run a copy of zandrel.exe named setup.exe
 };
 
 void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.Name; }
@@ -125,7 +125,7 @@ TEST_P(ErrorBoxTest, ShowsOneErrorBoxThenTheStoredFormThatEndsTheRun)
     ASSERT_FALSE(stopIcon.empty()) << "the probe's stop icon did not show";
     std::wstring exe = ZandrelExe();
     if (c.Renamed) {
-        exe = FilesDir() + L"\\lantern-cover.exe";
+        exe = FilesDir() + L"\\setup.exe";
         ASSERT_TRUE(CopyFileW(ZandrelExe().c_str(), exe.c_str(), FALSE));
     }
     Start(L"", exe);
@@ -206,9 +206,21 @@ const ErrorCase Errors[] = {
     {"missing_file",
      [](ErrorBoxTest& t) { return SetMissing(t, L"no-such-wallpaper.bmp"); },
      Dismiss::ClickOnImage},
-    // The path goes through the 8-bit registry and file calls in the UTF-8 code page.
+    // The path goes through the registry's and the file system's UTF-16 calls, and back into the
+    // message as it was.
     {"missing_file_with_a_japanese_name",
      [](ErrorBoxTest& t) { return SetMissing(t, L"無い壁紙 ﾃｽﾄ.bmp"); }, Dismiss::Key},
+    {"missing_file_with_a_name_mixing_Cyrillic_CJK_and_U_1F5BC",
+     [](ErrorBoxTest& t) { return SetMissing(t, L"Обои 壁紙 🖼 無い.bmp"); },
+     Dismiss::ClickOnImage},
+    // The message is text for the user, UTF-8: U+FFFD stands for the surrogate there, and only
+    // there.
+    {"missing_file_with_an_unpaired_surrogate_in_its_name",
+     [](ErrorBoxTest& t) {
+         SetMissing(t, L"無い \xD800.bmp");
+         return OpenError(FilesDir() + L"\\無い \xFFFD.bmp");
+     },
+     Dismiss::ClickOffImage},
     {"folder", [](ErrorBoxTest& t) { return SetPath(t, FilesDir()); },
      Dismiss::ReleaseOnTheFormAfterAPressOnImage},
     {"file_held_open_without_sharing",
@@ -274,7 +286,9 @@ const ErrorCase Errors[] = {
          return InvalidType(L"TileWallpaper");
      },
      Dismiss::Key},
-    // The title is the program's own, whatever its file is called.
+    // The title is the program's own, whatever its file is called. (Without the requested
+    // execution level of its manifest, Windows would take a 32-bit setup.exe for an installer and
+    // ask to run it as an administrator; Wine does not.)
     {"missing_file_under_another_program_name",
      [](ErrorBoxTest& t) { return SetMissing(t, L"no-such-wallpaper.bmp"); },
      Dismiss::ClickOffImage, true},

@@ -43,6 +43,18 @@ std::wstring WriteTestFile(const std::wstring& name, const bmp::Bytes& bytes)
     return path;
 }
 
+std::string WhyTheFileCannotBeMade(const std::wstring& name)
+{
+    const std::wstring path = FilesDir() + L"\\" + name;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return "the file system does not take the name " + ::testing::PrintToString(name) +
+               ": CreateFileW failed with Win32 error " + std::to_string(GetLastError());
+    CloseHandle(file);
+    return {};
+}
+
 Mismatches Compare(const Screenshot& shot, const RECT& area,
                    const std::function<std::uint32_t(int x, int y)>& expected)
 {

@@ -18,6 +18,9 @@ const std::wstring& ProbeExe();
 const std::wstring& FilesDir();
 // Writes a file into FilesDir() and gives its path.
 std::wstring WriteTestFile(const std::wstring& name, const bmp::Bytes& bytes);
+// Why a file of that name cannot be made in FilesDir() (the file system refuses the name, say),
+// with the Win32 error; empty when it can, and then the file exists, empty.
+std::string WhyTheFileCannotBeMade(const std::wstring& name);
 
 // The desktop colour the tests set, so that a fill in the prefix's own colour shows.
 constexpr COLORREF TestBackground = RGB(0x3A, 0x6E, 0xA5);

@@ -271,6 +271,21 @@ TEST(ApplicationWindow, IsAVisibleUnownedCaptionedWindowOfNoSizeTitledByTitle)
     Application->SetTitle("win_tests");
 }
 
+// The title goes to a Unicode window and comes back from it with every character, one beyond
+// U+FFFF and an unpaired surrogate included; an 8-bit window would hold '?' in their places.
+TEST(ApplicationWindow, KeepsEveryCharacterOfTheTitle)
+{
+    const HWND window = Application->Handle();
+    EXPECT_TRUE(IsWindowUnicode(window));
+    const std::string title = "Обои 壁紙 \xF0\x9F\x96\xBC \xED\xA0\x80";
+    Application->SetTitle(title);
+    wchar_t text[64] = L"";
+    GetWindowTextW(window, text, 64);
+    EXPECT_EQ(std::wstring(text), L"Обои 壁紙 \xD83D\xDDBC \xD800");
+    EXPECT_EQ(Application->Title(), title);
+    Application->SetTitle("win_tests");
+}
+
 struct TErrorText {
     const char* Name;
     const char* Message;

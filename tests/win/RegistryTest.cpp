@@ -11,38 +11,48 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
-using namespace std::string_literals; // "a\0b"s keeps the NULs inside string data
+using namespace std::string_literals; // u"a\0b"s keeps the NULs inside string data
 
 namespace {
 
 const char kScratch[] = "Software\\zandrel-test";
 
-bool IsText(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
-
-// Stores Name in Key with exactly the bytes given. RegSetValueExA counts a NUL that follows string
-// data as part of it when the data does not end in one (Wine does, at least), so the data is passed
-// with a byte other than NUL behind it, and the size stored is checked (string data is kept as
-// UTF-16: two bytes for each of our ASCII characters).
-void Put(HKEY key, const std::string& name, DWORD type, const std::string& bytes)
+// The bytes of text as the registry stores it: UTF-16 units, low byte first.
+std::string Text(const std::u16string& text)
 {
-    const std::string buffer = bytes + 'X';
-    ASSERT_EQ(RegSetValueExA(key, name.c_str(), 0, type,
-                             reinterpret_cast<const BYTE*>(buffer.data()), DWORD(bytes.size())),
+    return std::string(reinterpret_cast<const char*>(text.data()), 2 * text.size());
+}
+
+// Stores Name in Key with exactly the bytes given. RegSetValueExW counts a NUL unit that follows
+// string data as part of it when the data does not end in one (Wine does, at least), so the data
+// is passed between bytes other than NUL, and the size stored is checked.
+void Put(HKEY key, const std::wstring& name, DWORD type, const std::string& bytes)
+{
+    const std::string buffer = "XX" + bytes + "XX";
+    const std::string shown = testing::PrintToString(name);
+    ASSERT_EQ(RegSetValueExW(key, name.c_str(), 0, type,
+                             reinterpret_cast<const BYTE*>(buffer.data() + 2), DWORD(bytes.size())),
               ERROR_SUCCESS)
-        << name;
-    std::wstring wideName(name.size(), L'\0');
-    wideName.resize(std::size_t(MultiByteToWideChar(CP_ACP, 0, name.data(), int(name.size()),
-                                                    wideName.data(), int(wideName.size()))));
+        << shown;
     DWORD storedType = 0, stored = 0;
-    ASSERT_EQ(RegQueryValueExW(key, wideName.c_str(), nullptr, &storedType, nullptr, &stored),
+    ASSERT_EQ(RegQueryValueExW(key, name.c_str(), nullptr, &storedType, nullptr, &stored),
               ERROR_SUCCESS)
-        << name;
-    ASSERT_EQ(storedType, type) << name;
-    ASSERT_EQ(stored, IsText(type) ? 2 * bytes.size() : bytes.size()) << name;
+        << shown;
+    ASSERT_EQ(storedType, type) << shown;
+    ASSERT_EQ(stored, bytes.size()) << shown;
+}
+
+// An ASCII name, as most of the tests' names are, as the UTF-16 name it is.
+std::wstring Ascii(const char* name) { return std::wstring(name, name + std::strlen(name)); }
+
+void Put(HKEY key, const char* name, DWORD type, const std::string& bytes)
+{
+    Put(key, Ascii(name), type, bytes);
 }
 
 std::string Dword(DWORD value) { return std::string(reinterpret_cast<const char*>(&value), 4); }
@@ -121,7 +131,7 @@ TEST_F(ScratchKey, OpeningAMissingKeyFailsCreatesNothingAndLeavesOnlyEmptyReads)
 {
     // The root has a value of the name read: an empty result shows that only the open key is
     // asked, never the root.
-    Put(Scratch(), "Wallpaper", REG_SZ, "C:\\root.bmp\0"s);
+    Put(Scratch(), "Wallpaper", REG_SZ, Text(u"C:\\root.bmp\0"s));
     TRegistry reg;
     reg.SetRootKey(Scratch());
 
@@ -133,9 +143,9 @@ TEST_F(ScratchKey, OpeningAMissingKeyFailsCreatesNothingAndLeavesOnlyEmptyReads)
 
 TEST_F(ScratchKey, OpenKeyGoesBeneathTheOpenKeyOrTheRootWhateverTheCase)
 {
-    Put(Make("Outer").get(), "Where", REG_SZ, "outer\0"s);
-    Put(Make("Outer\\Inner").get(), "Where", REG_SZ, "outer inner\0"s);
-    Put(Make("Inner").get(), "Where", REG_SZ, "inner\0"s);
+    Put(Make("Outer").get(), "Where", REG_SZ, Text(u"outer\0"s));
+    Put(Make("Outer\\Inner").get(), "Where", REG_SZ, Text(u"outer inner\0"s));
+    Put(Make("Inner").get(), "Where", REG_SZ, Text(u"inner\0"s));
 
     TRegistry reg;
     reg.SetRootKey(Scratch());
@@ -160,15 +170,28 @@ TEST_F(ScratchKey, ReadStringGivesTextOnlyForStringTypesAndNothingForNoData)
         std::string bytes;
         std::optional<std::string> text; // none: the type is refused
     } rows[] = {
-        {"REG_SZ", REG_SZ, "C:\\Pictures\\w.bmp\0"s, "C:\\Pictures\\w.bmp"},
+        {"REG_SZ", REG_SZ, Text(u"C:\\Pictures\\w.bmp\0"s), "C:\\Pictures\\w.bmp"},
         {"REG_SZ without data", REG_SZ, "", ""},
-        {"REG_SZ with a NUL inside", REG_SZ, "abc\0def\0"s, "abc"},
-        {"REG_SZ without a terminating NUL", REG_SZ, "abc", "abc"},
-        {"REG_SZ that is only a NUL", REG_SZ, "\0"s, ""},
-        {"REG_SZ with spaces", REG_SZ, " 0 \0"s, " 0 "},
-        {"REG_EXPAND_SZ", REG_EXPAND_SZ, "%SystemRoot%\\w.bmp\0"s, "%SystemRoot%\\w.bmp"},
+        {"REG_SZ with a NUL inside", REG_SZ, Text(u"abc\0def\0"s), "abc"},
+        {"REG_SZ without a terminating NUL", REG_SZ, Text(u"abc"), "abc"},
+        {"REG_SZ that is only a NUL", REG_SZ, Text(u"\0"s), ""},
+        {"REG_SZ with spaces", REG_SZ, Text(u" 0 \0"s), " 0 "},
+        // Three bytes of UTF-8 for each two of UTF-16: more than the size the registry reports.
+        {"REG_SZ in Japanese", REG_SZ, Text(u"C:\\壁紙\\夏の海 ﾃｽﾄ.bmp\0"s),
+         "C:\\壁紙\\夏の海 ﾃｽﾄ.bmp"},
+        {"REG_SZ mixing Cyrillic, CJK and U+1F5BC", REG_SZ,
+         Text(u"C:\\Обои\\壁紙 🖼.bmp\0"s), "C:\\Обои\\壁紙 🖼.bmp"},
+        // An NTFS name may hold a surrogate without its pair; it comes back in its 3-byte form.
+        {"REG_SZ with an unpaired surrogate", REG_SZ, Text(u"C:\\w\xD83D.bmp\0"s),
+         "C:\\w\xED\xA0\xBD.bmp"},
+        // Text is counted in whole 16-bit units: an odd last byte is not one.
+        {"REG_SZ of an odd byte count", REG_SZ, Text(u"abc").substr(0, 5), "ab"},
+        {"REG_SZ of one byte", REG_SZ, "c", ""},
+        {"REG_EXPAND_SZ", REG_EXPAND_SZ, Text(u"%SystemRoot%\\w.bmp\0"s), "%SystemRoot%\\w.bmp"},
         {"REG_EXPAND_SZ without data", REG_EXPAND_SZ, "", ""},
-        {"REG_EXPAND_SZ without a terminating NUL", REG_EXPAND_SZ, "%TEMP%", "%TEMP%"},
+        {"REG_EXPAND_SZ without a terminating NUL", REG_EXPAND_SZ, Text(u"%TEMP%"), "%TEMP%"},
+        {"REG_EXPAND_SZ of an odd byte count in Japanese", REG_EXPAND_SZ,
+         Text(u"%USERPROFILE%\\壁紙.bmp\0"s) + "\x41", "%USERPROFILE%\\壁紙.bmp"},
         {"REG_NONE", REG_NONE, "x", std::nullopt},
         {"REG_NONE without data", REG_NONE, "", ""},
         {"REG_BINARY", REG_BINARY, "BM\0\0"s, std::nullopt},
@@ -180,7 +203,7 @@ TEST_F(ScratchKey, ReadStringGivesTextOnlyForStringTypesAndNothingForNoData)
         {"REG_DWORD_BIG_ENDIAN without data", REG_DWORD_BIG_ENDIAN, "", ""},
         {"REG_LINK", REG_LINK, "\\\0R\0"s, std::nullopt},
         {"REG_LINK without data", REG_LINK, "", ""},
-        {"REG_MULTI_SZ", REG_MULTI_SZ, "a\0b\0\0"s, std::nullopt},
+        {"REG_MULTI_SZ", REG_MULTI_SZ, Text(u"a\0b\0\0"s), std::nullopt},
         {"REG_MULTI_SZ without data", REG_MULTI_SZ, "", ""},
         {"REG_QWORD", REG_QWORD, Dword(0) + Dword(0), std::nullopt},
         {"REG_QWORD without data", REG_QWORD, "", ""},
@@ -207,7 +230,7 @@ TEST_F(ScratchKey, AMegabyteStringReadsBackWhole)
     std::string text(1u << 20, '\0');
     for (std::size_t i = 0; i < text.size(); ++i)
         text[i] = char('a' + (i + i / 4096) % 26); // a dropped or repeated page shows
-    Put(Scratch(), "Wallpaper", REG_SZ, text + '\0');
+    Put(Scratch(), "Wallpaper", REG_SZ, Text(std::u16string(text.begin(), text.end()) + u'\0'));
 
     TRegistry reg;
     reg.SetRootKey(HKEY_CURRENT_USER);
@@ -217,24 +240,37 @@ TEST_F(ScratchKey, AMegabyteStringReadsBackWhole)
     EXPECT_TRUE(read == text) << "the text read differs from the text stored";
 }
 
-// A value name outside ASCII reaches the message as UTF-8, converted from the code page.
-TEST_F(ScratchKey, TheValueNameInTheMessageIsConvertedFromTheCodePage)
+// A value name outside ASCII, given as UTF-8, names the value whose UTF-16 name has the same
+// characters, whatever the code page, and the message shows it as written. A name with an
+// unpaired surrogate (given in its 3-byte form) names that value too; the message, which is UTF-8,
+// shows U+FFFD in its place. A value that was not found would read as "" with no message.
+TEST_F(ScratchKey, TheValueNameInTheMessageIsTheNameAsWritten)
 {
-    if (GetACP() != 1252)
-        GTEST_SKIP() << "the prefix's code page is " << GetACP() << ", not 1252";
-    Put(Scratch(), "caf\xE9", REG_DWORD, Dword(0));
+    const struct {
+        const char* row;
+        std::wstring stored;
+        std::string asked, shown;
+    } rows[] = {
+        {"Latin", L"café", "café", "café"},
+        {"Cyrillic, CJK and U+1F5BC", L"Обои 壁紙 🖼", "Обои 壁紙 🖼", "Обои 壁紙 🖼"},
+        {"an unpaired surrogate", L"w\xD800.", "w\xED\xA0\x80.", "w\xEF\xBF\xBD."},
+    };
+    for (const auto& row : rows)
+        Put(Scratch(), row.stored, REG_DWORD, Dword(0));
     TRegistry reg;
     reg.SetRootKey(HKEY_CURRENT_USER);
     ASSERT_TRUE(reg.OpenKey(kScratch, false));
-    EXPECT_EQ(ReadOutcome(reg, "caf\xE9"),
-              "ERegistryException 'café' のﾃﾞｰﾀ型が不正です");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.row);
+        EXPECT_EQ(ReadOutcome(reg, row.asked), "ERegistryException " + InvalidType(row.shown));
+    }
 }
 
 // The reader asks for read access only, so a key that the user may read but not change opens.
 TEST_F(ScratchKey, AKeyTheUserMayOnlyReadOpensAndReads)
 {
     const TKeyHandle key = Make("ReadOnly");
-    Put(key.get(), "Wallpaper", REG_SZ, "C:\\r.bmp\0"s);
+    Put(key.get(), "Wallpaper", REG_SZ, Text(u"C:\\r.bmp\0"s));
 
     HANDLE token = nullptr;
     ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
@@ -331,8 +367,8 @@ TEST_F(StandInUser, AMissingDesktopKeyGivesEmptySettingsAndIsNotCreated)
 TEST_F(StandInUser, TheDesktopKeyIsFoundWhateverTheCaseOfItsStoredName)
 {
     const TKeyHandle desktop = Make("User\\CONTROL PANEL\\DESKTOP");
-    Put(desktop.get(), "WALLPAPER", REG_SZ, "C:\\upper.bmp\0"s);
-    Put(desktop.get(), "tilewallpaper", REG_SZ, "0\0"s);
+    Put(desktop.get(), "WALLPAPER", REG_SZ, Text(u"C:\\upper.bmp\0"s));
+    Put(desktop.get(), "tilewallpaper", REG_SZ, Text(u"0\0"s));
     TRegistry reg;
     EXPECT_EQ(SettingsOutcome(reg),
               "Wallpaper \"C:\\upper.bmp\", TileWallpaper \"0\", wpCentre");
@@ -403,7 +439,7 @@ protected:
         if (value)
             Put(Desktop(), name, value->first, value->second);
         else
-            RegDeleteValueA(Desktop(), name);
+            RegDeleteValueW(Desktop(), Ascii(name).c_str());
     }
 
 private:
@@ -416,38 +452,40 @@ TEST_F(DesktopKey, ReadsBothValuesAsTextAndStopsAtTheFirstThatIsNot)
 {
     using Value = std::optional<std::pair<DWORD, std::string>>;
     const Value none;
-    const auto sz = [](std::string bytes) { return Value({REG_SZ, std::move(bytes)}); };
+    const auto sz = [](const std::u16string& text) { return Value({REG_SZ, Text(text)}); };
     const auto dword = [](DWORD n) { return Value({REG_DWORD, Dword(n)}); };
     const struct {
         const char* name;
         Value wallpaper, tile;
         std::string outcome;
     } rows[] = {
-        {"centred", sz("C:\\Pictures\\w.bmp\0"s), sz("0\0"s),
+        {"centred", sz(u"C:\\Pictures\\w.bmp\0"s), sz(u"0\0"s),
          "Wallpaper \"C:\\Pictures\\w.bmp\", TileWallpaper \"0\", wpCentre"},
-        {"tiled", sz("C:\\w.bmp\0"s), sz("1\0"s),
+        {"tiled", sz(u"C:\\w.bmp\0"s), sz(u"1\0"s),
          "Wallpaper \"C:\\w.bmp\", TileWallpaper \"1\", wpTile"},
-        {"Wallpaper missing", none, sz("0\0"s),
+        {"Wallpaper mixing Cyrillic, CJK and U+1F5BC", sz(u"C:\\Обои\\壁紙 🖼.bmp\0"s), sz(u"0\0"s),
+         "Wallpaper \"C:\\Обои\\壁紙 🖼.bmp\", TileWallpaper \"0\", wpCentre"},
+        {"Wallpaper missing", none, sz(u"0\0"s),
          "Wallpaper \"\", TileWallpaper \"0\", wpCentre"},
         {"both missing", none, none, "Wallpaper \"\", TileWallpaper \"\", wpTile"},
-        {"TileWallpaper without data", sz("C:\\w.bmp\0"s), sz(""),
+        {"TileWallpaper without data", sz(u"C:\\w.bmp\0"s), sz(u""),
          "Wallpaper \"C:\\w.bmp\", TileWallpaper \"\", wpTile"},
         {"Wallpaper REG_EXPAND_SZ with a reference",
-         Value({REG_EXPAND_SZ, "%SystemRoot%\\w.bmp\0"s}), sz("0\0"s),
+         Value({REG_EXPAND_SZ, Text(u"%SystemRoot%\\w.bmp\0"s)}), sz(u"0\0"s),
          "Wallpaper \"%SystemRoot%\\w.bmp\", TileWallpaper \"0\", wpCentre"},
-        {"Wallpaper empty REG_BINARY", Value({REG_BINARY, ""}), sz("0\0"s),
+        {"Wallpaper empty REG_BINARY", Value({REG_BINARY, ""}), sz(u"0\0"s),
          "Wallpaper \"\", TileWallpaper \"0\", wpCentre"},
-        {"TileWallpaper with a NUL inside", sz("C:\\w.bmp\0"s), sz("0\0 1\0"s),
+        {"TileWallpaper with a NUL inside", sz(u"C:\\w.bmp\0"s), sz(u"0\0 1\0"s),
          "Wallpaper \"C:\\w.bmp\", TileWallpaper \"0\", wpCentre"},
-        {"TileWallpaper without a terminating NUL", sz("C:\\w.bmp\0"s), sz("0"),
+        {"TileWallpaper without a terminating NUL", sz(u"C:\\w.bmp\0"s), sz(u"0"),
          "Wallpaper \"C:\\w.bmp\", TileWallpaper \"0\", wpCentre"},
-        {"TileWallpaper only a NUL", sz("C:\\w.bmp\0"s), sz("\0"s),
+        {"TileWallpaper only a NUL", sz(u"C:\\w.bmp\0"s), sz(u"\0"s),
          "Wallpaper \"C:\\w.bmp\", TileWallpaper \"\", wpTile"},
-        {"TileWallpaper REG_DWORD 0", sz("C:\\w.bmp\0"s), dword(0),
+        {"TileWallpaper REG_DWORD 0", sz(u"C:\\w.bmp\0"s), dword(0),
          "ERegistryException 'TileWallpaper' のﾃﾞｰﾀ型が不正です"},
-        {"TileWallpaper REG_DWORD 1", sz("C:\\w.bmp\0"s), dword(1),
+        {"TileWallpaper REG_DWORD 1", sz(u"C:\\w.bmp\0"s), dword(1),
          "ERegistryException 'TileWallpaper' のﾃﾞｰﾀ型が不正です"},
-        {"Wallpaper REG_DWORD", dword(0), sz("0\0"s),
+        {"Wallpaper REG_DWORD", dword(0), sz(u"0\0"s),
          "ERegistryException 'Wallpaper' のﾃﾞｰﾀ型が不正です"},
         // Were "TileWallpaper" read after the failing "Wallpaper", its own error would come out.
         {"both REG_DWORD", dword(0), dword(0),
@@ -476,8 +514,8 @@ TEST_F(DesktopKey, FindsTheKeyUnderItsStoredNameInOtherCase)
     ASSERT_FALSE(stored.empty());
     ASSERT_NE(stored, "control panel") << "the stored name is already in lower case";
 
-    Set("Wallpaper", std::make_pair(DWORD(REG_SZ), "C:\\found.bmp\0"s));
-    Set("TileWallpaper", std::make_pair(DWORD(REG_SZ), "0\0"s));
+    Set("Wallpaper", std::make_pair(DWORD(REG_SZ), Text(u"C:\\found.bmp\0"s)));
+    Set("TileWallpaper", std::make_pair(DWORD(REG_SZ), Text(u"0\0"s)));
     TRegistry reg;
     EXPECT_EQ(SettingsOutcome(reg),
               "Wallpaper \"C:\\found.bmp\", TileWallpaper \"0\", wpCentre");
@@ -485,8 +523,8 @@ TEST_F(DesktopKey, FindsTheKeyUnderItsStoredNameInOtherCase)
 
 TEST_F(DesktopKey, ReadsBeneathTheCurrentUserWhateverRootTheReaderHad)
 {
-    Put(Make("control panel\\desktop").get(), "Wallpaper", REG_SZ, "C:\\elsewhere.bmp\0"s);
-    Set("Wallpaper", std::make_pair(DWORD(REG_SZ), "C:\\user.bmp\0"s));
+    Put(Make("control panel\\desktop").get(), "Wallpaper", REG_SZ, Text(u"C:\\elsewhere.bmp\0"s));
+    Set("Wallpaper", std::make_pair(DWORD(REG_SZ), Text(u"C:\\user.bmp\0"s)));
     Set("TileWallpaper", std::nullopt);
     TRegistry reg;
     reg.SetRootKey(Scratch());
