@@ -229,6 +229,8 @@ public:
 
     // The error box: the message followed by ".", captioned with the title, a stop icon and OK,
     // owned by the application window. The thread's other windows take no input while it is up.
+    // It needs no memory from operator new (a long message is cut when there is none), so it
+    // also reports that the memory has run out.
     void ShowException(Exception* E);
     // The report of the exception being handled; call it only inside a catch handler. Cancels a
     // mouse capture, stays silent for EAbort, otherwise shows the error box; an exception of
