@@ -351,12 +351,14 @@ std::string TApplication::Title() const
 }
 
 void TApplication::SetTitle(const std::string& Value)
-{
+try {
     SetWindowTextA(WindowHandle(), Value.c_str());
+} catch (const std::bad_alloc&) {
+    OutOfMemoryError();
 }
 
 void TApplication::Run()
-{
+try {
     if (!shutdownRegistered_) {
         std::atexit(&DoneApplication);
         shutdownRegistered_ = true;
@@ -369,6 +371,8 @@ void TApplication::Run()
     MSG msg{};
     while (!terminated_ && GetMessageA(&msg, nullptr, 0, 0) != -1)
         ProcessMessage(msg);
+} catch (const std::bad_alloc&) {
+    OutOfMemoryError();
 }
 
 void TApplication::ProcessMessages()
@@ -422,6 +426,9 @@ void TApplication::HandleException(TObject* /*Sender*/) noexcept
         } catch (const EAbort&) {
         } catch (Exception& e) {
             ShowException(&e);
+        } catch (const std::bad_alloc&) {
+            EOutOfMemory shown = OutOfMemory();
+            ShowException(&shown);
         } catch (const std::exception& e) {
             Exception shown(e.what());
             ShowException(&shown);
@@ -430,7 +437,8 @@ void TApplication::HandleException(TObject* /*Sender*/) noexcept
             ShowException(&shown);
         }
     } catch (...) {
-        // The report itself failed (no memory for its text): nothing is left that could say so.
+        // The report itself failed (no memory for the text of an exception of another kind):
+        // nothing is left that could say so.
     }
 }
 

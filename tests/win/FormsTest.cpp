@@ -565,6 +565,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TThrown{"Exception", [] { throw EReadError("boom"); }, L"boom."},
         TThrown{"StdException", [] { throw std::runtime_error("std boom"); }, L"std boom."},
+        TThrown{"OutOfMemory", [] { throw std::bad_alloc(); }, L"ﾒﾓﾘが足りません."},
         TThrown{"EAbortIsSilent", [] { throw EAbort("quiet"); }, nullptr},
         TThrown{"AnythingElse", [] { throw 42; }, L"Unknown exception."}),
     [](const ::testing::TestParamInfo<TThrown>& info) { return std::string(info.param.Name); });
