@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <iterator>
 #include <new>
 #include <vector>
@@ -146,12 +147,40 @@ void FreeApplication()
     Application = nullptr;
 }
 
+// The end of a process whose Application could not be made for want of memory: no entry point
+// could report it, so the error box does, under the title that the application window would have
+// had (the executable's file name without its extension; the system's caption when even that
+// does not fit), and the process ends as after the entry point's box, with exit code 0.
+[[noreturn]] void EndForWantOfMemory()
+{
+    TBoxText path;
+    const std::size_t room = path.Reserve(32768);
+    const DWORD length = GetModuleFileNameW(nullptr, path.Data(), DWORD(room));
+    const wchar_t* title = nullptr;
+    if (length > 0 && length < room) {
+        wchar_t* name = path.Data();
+        for (wchar_t* c = name; *c; ++c)
+            if (*c == L'\\' || *c == L'/')
+                name = c + 1;
+        if (wchar_t* dot = std::wcsrchr(name, L'.'))
+            *dot = L'\0';
+        title = name;
+    }
+    ShowErrorBox(nullptr, OutOfMemory().what(), title);
+    std::exit(0);
+}
+
 // Application and its window exist before WinMain runs. The exit procedures run in the reverse
 // order of their registration, so the shutdown that Run registers later runs before this one.
 // While the constructor runs, Application is still null (zero before any start-up code runs).
 TApplication* StartApplication()
 {
-    TApplication* application = new TApplication(nullptr);
+    TApplication* application = nullptr;
+    try {
+        application = new TApplication(nullptr);
+    } catch (const std::bad_alloc&) {
+        EndForWantOfMemory();
+    }
     std::atexit(&FreeApplication);
     return application;
 }
