@@ -163,10 +163,11 @@ private:
 
 // Creates a form of class T owned by Owner. Reference holds the new object's address from before
 // its constructor runs, so that handlers running inside the creation (OnCreate) find the form
-// through it. If the creation fails, Reference is emptied again and the exception goes on.
+// through it. If the creation fails, Reference is emptied again and the exception goes on, an
+// allocation failure as EOutOfMemory.
 template <class T>
 T* MakeForm(TComponent* Owner, T*& Reference)
-{
+try {
     void* memory = ::operator new(sizeof(T));
     Reference = static_cast<T*>(memory);
     T* form = nullptr;
@@ -185,10 +186,14 @@ T* MakeForm(TComponent* Owner, T*& Reference)
         throw;
     }
     return form;
+} catch (const std::bad_alloc&) {
+    OutOfMemoryError();
 }
 
 // The application: its window (the program's taskbar entry, titled with Title, owner of every
-// form and of the error boxes), its forms, the message loop and the error report.
+// form and of the error boxes), its forms, the message loop and the error report. An allocation
+// failure leaves the calls of the program's entry point (SetTitle, CreateForm, Run) as
+// EOutOfMemory, which the entry point's handler of Exception takes.
 class TApplication : public TComponent, private TNativeWindow {
 public:
     // Makes and shows the application window, titled with the executable's name for now.
@@ -229,10 +234,13 @@ public:
 
     // The error box: the message followed by ".", captioned with the title, a stop icon and OK,
     // owned by the application window. The thread's other windows take no input while it is up.
+    // It needs no memory from operator new (a long message is cut when there is none), so it
+    // also reports that the memory has run out.
     void ShowException(Exception* E);
     // The report of the exception being handled; call it only inside a catch handler. Cancels a
-    // mouse capture, stays silent for EAbort, otherwise shows the error box; an exception of
-    // another kind is shown with what() as its message. Never raises.
+    // mouse capture, stays silent for EAbort, otherwise shows the error box: an allocation
+    // failure as EOutOfMemory, an exception of another kind with what() as its message. Never
+    // raises.
     void HandleException(TObject* Sender) noexcept;
 
 private:

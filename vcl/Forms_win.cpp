@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <cwchar>
 #include <iterator>
+#include <new>
 #include <vector>
 
 namespace {
@@ -25,28 +28,107 @@ std::string ModuleTitle()
     return name;
 }
 
-std::wstring Utf8ToUtf16(const std::string& text)
+// A text of the error box as UTF-16: in place when it fits, on the heap only when it is longer,
+// and cut to what fits in place when not even the heap has room. The box reports every failure,
+// the memory running out among them, so it must not need memory to show.
+class TBoxText {
+public:
+    TBoxText() = default;
+    TBoxText(const TBoxText&) = delete;
+    TBoxText& operator=(const TBoxText&) = delete;
+    ~TBoxText() { delete[] heap_; }
+
+    // Room for Count characters, the closing NUL among them, or for as many as can be had.
+    std::size_t Reserve(std::size_t Count)
+    {
+        if (Count > std::size(local_))
+            heap_ = new (std::nothrow) wchar_t[Count];
+        return heap_ ? Count : std::size(local_);
+    }
+    wchar_t* Data() { return heap_ ? heap_ : local_; }
+
+private:
+    wchar_t local_[512];
+    wchar_t* heap_ = nullptr;
+};
+
+// The message of an error box: Message (UTF-8) followed by ".".
+void SetBoxMessage(TBoxText& Text, const char* Message)
 {
-    if (text.empty())
-        return {};
-    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
-    std::wstring wide(std::size_t(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), wide.data(), length);
-    return wide;
+    // Each byte of UTF-8 gives at most one unit of UTF-16.
+    const std::size_t bytes = std::strlen(Message);
+    const std::size_t room = Text.Reserve(bytes + 2) - 2; // the period and the NUL
+    std::size_t taken = std::min(bytes, room);
+    // A text that must be cut is cut between two characters.
+    while (taken > 0 && taken < bytes && (Message[taken] & 0xC0) == 0x80)
+        --taken;
+    wchar_t* text = Text.Data();
+    const int length =
+        taken ? MultiByteToWideChar(CP_UTF8, 0, Message, int(taken), text, int(room)) : 0;
+    text[length] = L'.';
+    text[length + 1] = L'\0';
 }
+
+// The windows that an error box disables, to be enabled again after it. The first ones are kept
+// in place, any more on the heap; a window for which there is no room is not disabled.
+class TDisabledWindows {
+public:
+    bool Disable(HWND Window) noexcept
+    {
+        if (count_ < std::size(first_)) {
+            first_[count_++] = Window;
+        } else {
+            try {
+                more_.push_back(Window);
+            } catch (...) {
+                return false;
+            }
+        }
+        EnableWindow(Window, FALSE);
+        return true;
+    }
+
+    // The windows that still exist.
+    void EnableAgain() const
+    {
+        const auto enable = [](HWND window) {
+            if (IsWindow(window))
+                EnableWindow(window, TRUE);
+        };
+        std::for_each(first_, first_ + count_, enable);
+        std::for_each(more_.begin(), more_.end(), enable);
+    }
+
+private:
+    HWND first_[16];
+    std::size_t count_ = 0;
+    std::vector<HWND> more_;
+};
 
 BOOL CALLBACK DisableTaskWindow(HWND Window, LPARAM List)
 {
     if (!IsWindowVisible(Window) || !IsWindowEnabled(Window))
         return TRUE;
-    // Called by user32: nothing may be thrown from here.
-    try {
-        reinterpret_cast<std::vector<HWND>*>(List)->push_back(Window);
-    } catch (...) {
-        return FALSE;
-    }
-    EnableWindow(Window, FALSE);
-    return TRUE;
+    return reinterpret_cast<TDisabledWindows*>(List)->Disable(Window);
+}
+
+// The error box: Message (UTF-8) and ".", under Caption, with a stop icon and OK, owned by Owner.
+// While it is up, the thread's visible and enabled windows take no input; the window that was
+// active is active again after it.
+void ShowErrorBox(HWND Owner, const char* Message, const wchar_t* Caption)
+{
+    // MessageBoxW: the messages are UTF-8 and must appear as written whatever the system's
+    // code page is.
+    TBoxText text;
+    SetBoxMessage(text, Message);
+
+    const HWND active = GetActiveWindow();
+    TDisabledWindows disabled;
+    EnumThreadWindows(GetCurrentThreadId(), &DisableTaskWindow, reinterpret_cast<LPARAM>(&disabled));
+    MessageBoxW(Owner, text.Data(), Caption, MB_OK | MB_ICONSTOP);
+    disabled.EnableAgain();
+    if (active && IsWindow(active))
+        SetActiveWindow(active);
 }
 
 // The shutdown that Run registers for the process's exit: the forms leave the screen, then they
@@ -66,12 +148,40 @@ void FreeApplication()
     Application = nullptr;
 }
 
+// The end of a process whose Application could not be made for want of memory: no entry point
+// could report it, so the error box does, under the title that the application window would have
+// had (the executable's file name without its extension; the system's caption when even that
+// does not fit), and the process ends as after the entry point's box, with exit code 0.
+[[noreturn]] void EndForWantOfMemory()
+{
+    TBoxText path;
+    const std::size_t room = path.Reserve(32768);
+    const DWORD length = GetModuleFileNameW(nullptr, path.Data(), DWORD(room));
+    const wchar_t* title = nullptr;
+    if (length > 0 && length < room) {
+        wchar_t* name = path.Data();
+        for (wchar_t* c = name; *c; ++c)
+            if (*c == L'\\' || *c == L'/')
+                name = c + 1;
+        if (wchar_t* dot = std::wcsrchr(name, L'.'))
+            *dot = L'\0';
+        title = name;
+    }
+    ShowErrorBox(nullptr, OutOfMemory().what(), title);
+    std::exit(0);
+}
+
 // Application and its window exist before WinMain runs. The exit procedures run in the reverse
 // order of their registration, so the shutdown that Run registers later runs before this one.
 // While the constructor runs, Application is still null (zero before any start-up code runs).
 TApplication* StartApplication()
 {
-    TApplication* application = new TApplication(nullptr);
+    TApplication* application = nullptr;
+    try {
+        application = new TApplication(nullptr);
+    } catch (const std::bad_alloc&) {
+        EndForWantOfMemory();
+    }
     std::atexit(&FreeApplication);
     return application;
 }
@@ -270,12 +380,14 @@ std::string TApplication::Title() const
 }
 
 void TApplication::SetTitle(const std::string& Value)
-{
+try {
     SetWindowTextW(WindowHandle(), WideChars(UTF8Decode(Value)));
+} catch (const std::bad_alloc&) {
+    OutOfMemoryError();
 }
 
 void TApplication::Run()
-{
+try {
     if (!shutdownRegistered_) {
         std::atexit(&DoneApplication);
         shutdownRegistered_ = true;
@@ -288,6 +400,8 @@ void TApplication::Run()
     MSG msg{};
     while (!terminated_ && GetMessageW(&msg, nullptr, 0, 0) != -1)
         ProcessMessage(msg);
+} catch (const std::bad_alloc&) {
+    OutOfMemoryError();
 }
 
 void TApplication::ProcessMessages()
@@ -324,21 +438,11 @@ bool TApplication::IsDialogKeyMessage(const MSG& Msg) const
 
 void TApplication::ShowException(Exception* E)
 {
-    // MessageBoxW: the messages are UTF-8 and must appear as written whatever the system's
-    // code page is.
-    const std::wstring text = Utf8ToUtf16(E->Message() + ".");
-    std::wstring caption(std::size_t(GetWindowTextLengthW(WindowHandle())) + 1, L'\0');
-    caption.resize(std::size_t(GetWindowTextW(WindowHandle(), caption.data(), int(caption.size()))));
-
-    const HWND active = GetActiveWindow();
-    std::vector<HWND> disabled;
-    EnumThreadWindows(GetCurrentThreadId(), &DisableTaskWindow, reinterpret_cast<LPARAM>(&disabled));
-    MessageBoxW(WindowHandle(), text.c_str(), caption.c_str(), MB_OK | MB_ICONSTOP);
-    for (HWND window : disabled)
-        if (IsWindow(window))
-            EnableWindow(window, TRUE);
-    if (active && IsWindow(active))
-        SetActiveWindow(active);
+    TBoxText caption;
+    const std::size_t room = caption.Reserve(std::size_t(GetWindowTextLengthW(WindowHandle())) + 1);
+    caption.Data()[0] = L'\0';
+    GetWindowTextW(WindowHandle(), caption.Data(), int(room));
+    ShowErrorBox(WindowHandle(), E->what(), caption.Data());
 }
 
 void TApplication::HandleException(TObject* /*Sender*/) noexcept
@@ -351,6 +455,9 @@ void TApplication::HandleException(TObject* /*Sender*/) noexcept
         } catch (const EAbort&) {
         } catch (Exception& e) {
             ShowException(&e);
+        } catch (const std::bad_alloc&) {
+            EOutOfMemory shown = OutOfMemory();
+            ShowException(&shown);
         } catch (const std::exception& e) {
             Exception shown(e.what());
             ShowException(&shown);
@@ -359,7 +466,8 @@ void TApplication::HandleException(TObject* /*Sender*/) noexcept
             ShowException(&shown);
         }
     } catch (...) {
-        // The report itself failed (no memory for its text): nothing is left that could say so.
+        // The report itself failed (no memory for the text of an exception of another kind):
+        // nothing is left that could say so.
     }
 }
 

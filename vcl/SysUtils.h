@@ -2,17 +2,29 @@
 // Portable: no <windows.h>. Messages are valid UTF-8, whatever text went into them (see Format).
 #pragma once
 
+#include "Consts.h"
+
 #include <stdexcept>
 #include <string>
+
+// A message that is one of the class library's own texts (Consts), which last as long as the
+// program: an exception keeps only its address.
+struct TFixedMessage {
+    const char* Text;
+};
 
 class Exception : public std::exception {
 public:
     explicit Exception(std::string message) : message_(std::move(message)) {}
-    const std::string& Message() const noexcept { return message_; }
-    const char* what() const noexcept override { return message_.c_str(); }
+    // Making, throwing or copying such an exception needs no memory: so it can report that the
+    // memory has run out.
+    explicit Exception(TFixedMessage message) noexcept : fixed_(message.Text) {}
+    std::string Message() const { return fixed_ ? std::string(fixed_) : message_; }
+    const char* what() const noexcept override { return fixed_ ? fixed_ : message_.c_str(); }
 
 private:
     std::string message_;
+    const char* fixed_ = nullptr;
 };
 
 // The hierarchy:
@@ -28,11 +40,10 @@ private:
 //     EInvalidGraphic
 //     ERegistryException
 //     EResNotFound
-#define ZANDREL_EXCEPTION(Name, Base)                         \
-    class Name : public Base {                                \
-    public:                                                   \
-        explicit Name(std::string message)                    \
-            : Base(std::move(message)) {}                     \
+#define ZANDREL_EXCEPTION(Name, Base) \
+    class Name : public Base {        \
+    public:                           \
+        using Base::Base;             \
     }
 
 ZANDREL_EXCEPTION(EAbort, Exception);
@@ -54,3 +65,12 @@ ZANDREL_EXCEPTION(EResNotFound, Exception);
 // goes in as ValidUTF8 gives it, so that a file name with an unpaired surrogate is shown as near as
 // UTF-8 allows, with U+FFFD in the surrogate's place.
 std::string Format(const char* resourceString, const std::string& arg);
+
+// An allocation failure (std::bad_alloc) as the class library reports it: EOutOfMemory with the
+// message SOutOfMemory, made without memory. Every allocation failure becomes this before it
+// leaves the library for the program's handlers, which catch Exception, or reaches the error box.
+inline EOutOfMemory OutOfMemory() noexcept
+{
+    return EOutOfMemory(TFixedMessage{Consts::SOutOfMemory});
+}
+[[noreturn]] inline void OutOfMemoryError() { throw OutOfMemory(); }

@@ -39,3 +39,15 @@ TEST(Exceptions, FollowTheHierarchyOfTheClassLibrary)
         EXPECT_EQ(e.Message(), "ﾌｧｲﾙ x は開けません");
     }
 }
+
+TEST(Exceptions, AnAllocationFailureIsEOutOfMemoryWithItsFixedText)
+{
+    try {
+        OutOfMemoryError();
+    } catch (const EOutOfMemory& e) {
+        EXPECT_EQ(e.Message(), "ﾒﾓﾘが足りません");
+        // Made and copied without memory: the exceptions point at the text itself.
+        const EOutOfMemory copy = e;
+        EXPECT_EQ(static_cast<const void*>(copy.what()), Consts::SOutOfMemory);
+    }
+}

@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 using wintest::TBoxCatcher;
 
@@ -309,13 +311,27 @@ TEST_P(ErrorBox, ShowsTheMessageAndAPeriodUnderTheTitle)
     EXPECT_EQ(boxes.Boxes[0].Owner, Application->Handle());
 }
 
+template <class Text>
+Text Repeated(const Text& Part, int Times)
+{
+    Text text;
+    for (int i = 0; i < Times; ++i)
+        text += Part;
+    return text;
+}
+
+// Longer than the box keeps in place: its text comes from the heap.
+const std::string LongMessage = Repeated<std::string>("ﾒﾓﾘ", 400);
+const std::wstring LongShown = Repeated<std::wstring>(L"ﾒﾓﾘ", 400) + L".";
+
 INSTANTIATE_TEST_SUITE_P(
     Messages, ErrorBox,
     ::testing::Values(TErrorText{"Plain", "abc", L"abc."},
                       TErrorText{"EndingInAPeriod", "done.", L"done.."},
                       TErrorText{"Empty", "", L"."},
                       TErrorText{"Japanese", "ﾌｧｲﾙ Z:\\壁紙.bmp は開けません",
-                                 L"ﾌｧｲﾙ Z:\\壁紙.bmp は開けません."}),
+                                 L"ﾌｧｲﾙ Z:\\壁紙.bmp は開けません."},
+                      TErrorText{"Long", LongMessage.c_str(), LongShown.c_str()}),
     [](const ::testing::TestParamInfo<TErrorText>& info) { return std::string(info.param.Name); });
 
 TEST(ErrorBoxWindows, VisibleEnabledWindowsTakeNoInputWhileItIsUpAndTheActiveOneComesBack)
@@ -328,6 +344,18 @@ TEST(ErrorBoxWindows, VisibleEnabledWindowsTakeNoInputWhileItIsUpAndTheActiveOne
     hidden->Handle();
     disabled->Show();
     EnableWindow(disabled->Handle(), FALSE);
+    // More than the box keeps in place; shown without activation, which takes Wine long.
+    std::vector<std::unique_ptr<TForm>> many;
+    for (int i = 0; i < 20; ++i) {
+        many.push_back(std::make_unique<TForm>(Application));
+        many.back()->SetBounds(100 + 10 * i, 0, 8, 8);
+        ShowWindow(many.back()->Handle(), SW_SHOWNA);
+    }
+    const auto manyEnabled = [&] {
+        return std::count_if(many.begin(), many.end(), [](const std::unique_ptr<TForm>& form) {
+            return IsWindowEnabled(form->Handle()) != FALSE;
+        });
+    };
     shown->Show();
     SetActiveWindow(shown->Handle());
     ASSERT_EQ(GetActiveWindow(), shown->Handle());
@@ -335,12 +363,14 @@ TEST(ErrorBoxWindows, VisibleEnabledWindowsTakeNoInputWhileItIsUpAndTheActiveOne
     TBoxCatcher boxes;
     struct {
         bool Shown = true, Application = true, Hidden = false, Disabled = true;
+        long Many = -1;
     } enabledWhileUp;
     boxes.WhileShown = [&](HWND) {
         enabledWhileUp.Shown = IsWindowEnabled(shown->Handle()) != FALSE;
         enabledWhileUp.Application = IsWindowEnabled(Application->Handle()) != FALSE;
         enabledWhileUp.Hidden = IsWindowEnabled(hidden->Handle()) != FALSE;
         enabledWhileUp.Disabled = IsWindowEnabled(disabled->Handle()) != FALSE;
+        enabledWhileUp.Many = long(manyEnabled());
     };
     Exception e("x");
     Application->ShowException(&e);
@@ -350,7 +380,9 @@ TEST(ErrorBoxWindows, VisibleEnabledWindowsTakeNoInputWhileItIsUpAndTheActiveOne
     EXPECT_FALSE(enabledWhileUp.Application);
     EXPECT_TRUE(enabledWhileUp.Hidden) << "a hidden window is left alone";
     EXPECT_FALSE(enabledWhileUp.Disabled);
+    EXPECT_EQ(enabledWhileUp.Many, 0);
     EXPECT_TRUE(IsWindowEnabled(shown->Handle()));
+    EXPECT_EQ(manyEnabled(), long(many.size()));
     EXPECT_TRUE(IsWindowEnabled(Application->Handle()));
     EXPECT_FALSE(IsWindowEnabled(disabled->Handle())) << "a window disabled before stays so";
     EXPECT_EQ(GetActiveWindow(), shown->Handle());
@@ -548,6 +580,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TThrown{"Exception", [] { throw EReadError("boom"); }, L"boom."},
         TThrown{"StdException", [] { throw std::runtime_error("std boom"); }, L"std boom."},
+        TThrown{"OutOfMemory", [] { throw std::bad_alloc(); }, L"ﾒﾓﾘが足りません."},
         TThrown{"EAbortIsSilent", [] { throw EAbort("quiet"); }, nullptr},
         TThrown{"AnythingElse", [] { throw 42; }, L"Unknown exception."}),
     [](const ::testing::TestParamInfo<TThrown>& info) { return std::string(info.param.Name); });

@@ -1,0 +1,310 @@
+// Running out of memory while the program's form is created: the real TForm1 with its layout,
+// created as the entry point creates it, with every allocation failing from the Nth on, for each
+// N until a run in which none fails. Each run must end like every other failure, in one error box,
+// with the form as far as its creation got.
+#include "AllocationFailure.h"
+#include "BmpBuilder.h"
+#include "SavedRegistryValue_win.h"
+#include "WinTest.h"
+
+#include "Forms.h"
+#include "Graphics.h"
+#include "Registry.h"
+#include "SysUtils.h"
+#include "Unit1.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <exception>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+using wintest::TBoxCatcher;
+
+namespace {
+
+const std::wstring OutOfMemoryBox = L"ﾒﾓﾘが足りません.";
+
+// The cursor display count, left as it was.
+int CursorCount()
+{
+    const int count = ShowCursor(TRUE) - 1;
+    ShowCursor(FALSE);
+    return count;
+}
+
+// While it lives, nothing fails inside the thread's CBT hooks: installed after a TBoxCatcher, it
+// runs first and lets the catcher record each box in the middle of an armed run.
+class TBoxesRecordedWithMemory {
+public:
+    TBoxesRecordedWithMemory()
+        : hook_(SetWindowsHookExW(WH_CBT, &Hook, nullptr, GetCurrentThreadId()))
+    {
+    }
+    ~TBoxesRecordedWithMemory() { UnhookWindowsHookEx(hook_); }
+    TBoxesRecordedWithMemory(const TBoxesRecordedWithMemory&) = delete;
+    TBoxesRecordedWithMemory& operator=(const TBoxesRecordedWithMemory&) = delete;
+
+private:
+    static LRESULT CALLBACK Hook(int Code, WPARAM WParam, LPARAM LParam)
+    {
+        const allocation::TPause pause;
+        return CallNextHookEx(nullptr, Code, WParam, LParam);
+    }
+    HHOOK hook_;
+};
+
+// What one run showed, taken once the failing has ended.
+struct TRun {
+    std::size_t N = 0;
+    allocation::TFailures Failures;
+    bool Raised = false;            // an Exception reached the entry point's handler
+    bool RaisedOutOfMemory = false; // and it was an EOutOfMemory
+    std::string Escaped;            // the type of anything else that got past the handler
+    std::vector<std::wstring> Boxes;
+    bool Created = false; // Form1 holds a form
+    RECT Rect{};
+    bool Topmost = false;
+    bool Picture = false;
+    int CursorChange = 0;
+};
+
+std::ostream& operator<<(std::ostream& os, const TRun& r)
+{
+    return os << "run " << r.N << " (first failed allocation: " << r.Failures.FirstSize
+              << " bytes, of " << r.Failures.Count << " failed)";
+}
+
+// Creates Form1 as WinMain does, every allocation failing from the Nth on; then takes what the run
+// left and clears it away, so that the next run starts alike.
+TRun CreateForm1(std::size_t N)
+{
+    TRun run;
+    run.N = N;
+    const int cursor = CursorCount();
+    std::exception_ptr escaped;
+    {
+        TBoxCatcher boxes;
+        const TBoxesRecordedWithMemory recorded;
+        allocation::FailFrom(N);
+        try {
+            try {
+                Application->CreateForm<TForm1>(Form1);
+            } catch (Exception& exception) {
+                run.Raised = true;
+                run.RaisedOutOfMemory = dynamic_cast<EOutOfMemory*>(&exception) != nullptr;
+                Application->ShowException(&exception);
+            }
+        } catch (...) {
+            escaped = std::current_exception();
+        }
+        run.Failures = allocation::Disarm();
+        for (const wintest::TShownBox& box : boxes.Boxes)
+            run.Boxes.push_back(box.Text);
+    }
+    if (escaped) {
+        try {
+            std::rethrow_exception(escaped);
+        } catch (const std::exception& e) {
+            run.Escaped = typeid(e).name() + std::string(": ") + e.what();
+        } catch (...) {
+            run.Escaped = "not a std::exception";
+        }
+    }
+    if (Form1) {
+        run.Created = true;
+        GetWindowRect(Form1->Handle(), &run.Rect);
+        run.Topmost = (GetWindowLongW(Form1->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+        run.Picture = Form1->Image1 && Form1->Image1->Picture();
+        delete Form1;
+        Form1 = nullptr;
+    }
+    run.CursorChange = CursorCount() - cursor;
+    while (CursorCount() < cursor)
+        ShowCursor(TRUE);
+    Application->ProcessMessages();
+    return run;
+}
+
+// The runs, made once for every test: N = 0, 1, 2, ... until a run in which nothing fails. The
+// wallpaper is a valid picture, so that a complete run shows no box, and its path has a length of
+// its own, so that the registry's buffer for it has a size that no other allocation asks for.
+class OutOfMemory : public ::testing::Test {
+protected:
+    static constexpr std::size_t PathLength = 213;
+
+    static void SetUpTestSuite()
+    {
+        ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, KEY_ALL_ACCESS,
+                                &desktop_),
+                  ERROR_SUCCESS);
+        wallpaper_ = SavedValue::Of(desktop_, L"Wallpaper");
+        tile_ = SavedValue::Of(desktop_, L"TileWallpaper");
+
+        char folder[MAX_PATH] = "";
+        GetTempPathA(MAX_PATH, folder);
+        path_ = folder;
+        ASSERT_LT(path_.size() + 8, PathLength) << path_;
+        path_ += std::string(PathLength - path_.size() - 4, 'w') + ".bmp";
+        const bmp::Bytes picture = bmp::Rgb24(8, 8, bmp::Pattern);
+        HANDLE file = CreateFileA(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE) << path_;
+        DWORD written = 0;
+        WriteFile(file, picture.data(), DWORD(picture.size()), &written, nullptr);
+        CloseHandle(file);
+        ASSERT_EQ(written, picture.size());
+
+        ASSERT_EQ(RegSetValueExA(desktop_, "Wallpaper", 0, REG_SZ,
+                                 reinterpret_cast<const BYTE*>(path_.c_str()),
+                                 DWORD(path_.size() + 1)),
+                  ERROR_SUCCESS);
+        ASSERT_EQ(RegSetValueExA(desktop_, "TileWallpaper", 0, REG_SZ,
+                                 reinterpret_cast<const BYTE*>("0"), 2),
+                  ERROR_SUCCESS);
+        // What the reader asks the registry for, and then allocates: the stored size in 16-bit
+        // units, held in a std::u16string, which takes one unit more for its terminator.
+        DWORD type = 0, stored = 0;
+        ASSERT_EQ(RegQueryValueExW(desktop_, L"Wallpaper", nullptr, &type, nullptr, &stored),
+                  ERROR_SUCCESS);
+        bufferSize_ = ((stored + 1) / 2 + 1) * sizeof(char16_t);
+
+        ASSERT_EQ(Application->MainForm(), nullptr);
+        for (std::size_t n = 0;; ++n) {
+            runs_.push_back(CreateForm1(n));
+            if (runs_.back().Failures.Count == 0)
+                break;
+            ASSERT_LT(n, 1000u) << "the runs never stop failing";
+        }
+    }
+
+    static void TearDownTestSuite()
+    {
+        runs_.clear();
+        if (desktop_) {
+            EXPECT_EQ(wallpaper_.PutBack(desktop_, L"Wallpaper"), ERROR_SUCCESS);
+            EXPECT_EQ(tile_.PutBack(desktop_, L"TileWallpaper"), ERROR_SUCCESS);
+            RegCloseKey(desktop_);
+            desktop_ = nullptr;
+        }
+        if (!path_.empty())
+            DeleteFileA(path_.c_str());
+    }
+
+    void SetUp() override { ASSERT_GT(runs_.size(), 1u) << "the sweep did not run"; }
+
+    // The first run whose first failed allocation asked for Size bytes; null when none did.
+    static const TRun* FirstFailingAt(std::size_t Size)
+    {
+        for (const TRun& run : runs_)
+            if (run.Failures.Count && run.Failures.FirstSize == Size)
+                return &run;
+        return nullptr;
+    }
+
+    static void ExpectStoredForm(const TRun& run)
+    {
+        ASSERT_TRUE(run.Created) << run;
+        EXPECT_EQ(run.Rect.left, 190) << run;
+        EXPECT_EQ(run.Rect.top, 109) << run;
+        EXPECT_EQ(run.Rect.right - run.Rect.left, 427) << run;
+        EXPECT_EQ(run.Rect.bottom - run.Rect.top, 273) << run;
+        EXPECT_FALSE(run.Topmost) << run;
+        EXPECT_FALSE(run.Picture) << run;
+    }
+
+    static HKEY desktop_;
+    static SavedValue wallpaper_, tile_;
+    static std::string path_;
+    static DWORD bufferSize_;
+    static std::vector<TRun> runs_;
+};
+
+HKEY OutOfMemory::desktop_ = nullptr;
+SavedValue OutOfMemory::wallpaper_, OutOfMemory::tile_;
+std::string OutOfMemory::path_;
+DWORD OutOfMemory::bufferSize_ = 0;
+std::vector<TRun> OutOfMemory::runs_;
+
+TEST_F(OutOfMemory, EveryRunEndsInOneErrorBoxAndNothingButAnExceptionLeavesTheCreation)
+{
+    for (const TRun& run : runs_) {
+        EXPECT_EQ(run.Escaped, "") << run;
+        if (run.Failures.Count) {
+            EXPECT_EQ(run.Boxes, std::vector<std::wstring>{OutOfMemoryBox}) << run;
+        } else {
+            EXPECT_TRUE(run.Boxes.empty()) << run;
+        }
+        if (run.Raised) {
+            EXPECT_TRUE(run.RaisedOutOfMemory) << run;
+            EXPECT_FALSE(run.Created) << run << ": Form1 is not emptied again";
+        }
+    }
+    // The run in which nothing failed is a complete set-up.
+    const TRun& complete = runs_.back();
+    EXPECT_TRUE(complete.Created);
+    EXPECT_TRUE(complete.Topmost);
+    EXPECT_TRUE(complete.Picture);
+    EXPECT_EQ(complete.CursorChange, -1);
+}
+
+TEST_F(OutOfMemory, TheFormsOwnAllocationRaisesEOutOfMemoryFromCreateForm)
+{
+    const TRun& run = runs_.front();
+    EXPECT_EQ(run.Failures.FirstSize, sizeof(TForm1));
+    EXPECT_TRUE(run.RaisedOutOfMemory);
+    EXPECT_FALSE(run.Created);
+    EXPECT_EQ(run.CursorChange, 0);
+}
+
+// The first runs whose creation completes are those in which the set-up's first step, the
+// registry reader and then the bitmap, has no memory: the cursor has not been hidden yet.
+TEST_F(OutOfMemory, TheSetUpsFirstStepLeavesTheStoredFormWithTheCursorShown)
+{
+    std::vector<const TRun*> created;
+    for (const TRun& run : runs_)
+        if (run.Created)
+            created.push_back(&run);
+    ASSERT_GE(created.size(), 2u);
+    const std::size_t firstStep[] = {sizeof(TRegistry), sizeof(TBitmap)};
+    for (std::size_t i = 0; i < 2; ++i) {
+        const TRun& run = *created[i];
+        EXPECT_EQ(run.Failures.FirstSize, firstStep[i]) << run;
+        EXPECT_EQ(run.Boxes, std::vector<std::wstring>{OutOfMemoryBox}) << run;
+        EXPECT_EQ(run.CursorChange, 0) << run;
+        ExpectStoredForm(run);
+    }
+}
+
+TEST_F(OutOfMemory, TheRegistrysBufferLeavesTheStoredFormWithTheCursorHidden)
+{
+    const TRun* run = FirstFailingAt(bufferSize_);
+    ASSERT_NE(run, nullptr) << "no allocation of " << bufferSize_ << " bytes";
+    EXPECT_EQ(run->Boxes, std::vector<std::wstring>{OutOfMemoryBox}) << *run;
+    EXPECT_EQ(run->CursorChange, -1) << *run;
+    ExpectStoredForm(*run);
+}
+
+// Without any memory the error box still shows a message longer than it keeps in place, cut.
+TEST(OutOfMemoryErrorBox, ShowsALongMessageCutWhenThereIsNoMemoryForItWhole)
+{
+    const std::string message(5000, 'x');
+    Exception e(message);
+    TBoxCatcher boxes;
+    {
+        const TBoxesRecordedWithMemory recorded;
+        allocation::FailFrom(0);
+        Application->ShowException(&e);
+        EXPECT_GT(allocation::Disarm().Count, 0u) << "the box asked for no memory";
+    }
+    ASSERT_EQ(boxes.Boxes.size(), 1u);
+    const std::wstring& text = boxes.Boxes[0].Text;
+    ASSERT_GT(text.size(), 100u);
+    EXPECT_LT(text.size(), message.size());
+    EXPECT_EQ(text, std::wstring(text.size() - 1, L'x') + L".");
+}
+
+} // namespace
