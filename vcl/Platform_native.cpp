@@ -8,11 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <new>
-
 namespace Platform {
 
-TFileBytes ReadWholeFile(const std::string& path)
+TFileReader::TFileReader(const std::string& path)
 {
     const int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat info {};
@@ -21,26 +19,28 @@ TFileBytes ReadWholeFile(const std::string& path)
             ::close(fd);
         throw EFOpenError(Format(Consts::SFOpenError, path));
     }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
+    file_ = fd;
+}
 
-    if (std::uint64_t(info.st_size) > MaxFileBytes)
-        throw EStreamError(Consts::SMemoryStreamError);
-    TFileBytes bytes;
-    bytes.Size = std::size_t(info.st_size);
-    bytes.Data.reset(new (std::nothrow) std::uint8_t[bytes.Size]);
-    if (!bytes.Data)
-        throw EStreamError(Consts::SMemoryStreamError);
-    std::size_t done = 0;
-    while (done < bytes.Size) {
-        const ssize_t got = ::read(fd, bytes.Data.get() + done, bytes.Size - done);
+TFileReader::~TFileReader() { ::close(int(file_)); }
+
+std::uint64_t TFileReader::Size() const
+{
+    struct stat info {};
+    if (::fstat(int(file_), &info) != 0)
+        throw EReadError(Consts::SReadError);
+    return std::uint64_t(info.st_size);
+}
+
+void TFileReader::Read(std::uint8_t* to, std::size_t count)
+{
+    while (count > 0) {
+        const ssize_t got = ::read(int(file_), to, count);
         if (got <= 0)
             throw EReadError(Consts::SReadError);
-        done += std::size_t(got);
+        to += got;
+        count -= std::size_t(got);
     }
-    return bytes;
 }
 
 std::uint32_t SystemColor(int index)

@@ -309,10 +309,12 @@ TEST(DecodeBmp, WithAnUnusablePixelOffsetThePixelsFollowTheStoredTable)
     for (const DecodeCase& c : StoredTableCases()) {
         SCOPED_TRACE(c.Name);
         const std::uint32_t size = std::uint32_t(c.File.size());
-        const std::uint32_t right = std::uint32_t(c.File[10]) | std::uint32_t(c.File[11]) << 8 |
-                                    std::uint32_t(c.File[12]) << 16 | std::uint32_t(c.File[13]) << 24;
-        // The right one; 0, inside the file header, inside either information header, at the end of the file
-        // (which is not inside it) and past it; and inside the masks, which belong to the headers.
+        std::uint32_t right = 0;
+        for (int i = 3; i >= 0; --i)
+            right = (right << 8) | c.File[10 + i];
+        // The right one; then 0, inside the file header, inside either information header, at
+        // the end of the file (which is not inside it), past it, and inside the masks, which
+        // belong to the headers.
         std::vector<std::uint32_t> offsets = {right, 0, 10, 14 + 11, size, size + 1, size + 1000,
                                               0xFFFFFFFF};
         if (c.File[14] == 40 && c.File[14 + 16] == BI_BITFIELDS)

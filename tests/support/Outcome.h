@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 enum class Outcome {
     Decodes,
     OpenError,
@@ -30,14 +32,16 @@ inline const char* NameOf(Outcome o)
     }
 }
 
-// Runs read(). The message of EFOpenError names the file and is left to the caller.
+// Runs read(), which reads the file at path when it reads a file: the message of EFOpenError
+// names it.
 template <class Read>
-Outcome OutcomeOf(Read read)
+Outcome OutcomeOf(Read read, const std::string& path = {})
 {
     try {
         read();
         return Outcome::Decodes;
-    } catch (const EFOpenError&) {
+    } catch (const EFOpenError& e) {
+        EXPECT_EQ(e.Message(), Format(Consts::SFOpenError, path));
         return Outcome::OpenError;
     } catch (const EReadError& e) {
         EXPECT_EQ(e.Message(), Consts::SReadError);
