@@ -12,9 +12,12 @@ namespace Platform {
 
 TFileReader::TFileReader(const std::string& path)
 {
-    const int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting: a FIFO would otherwise block the open until a writer came. Only a
+    // regular file is read, as on Windows, and its reads wait again as usual.
+    const int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat info {};
-    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
         if (fd >= 0)
             ::close(fd);
         throw EFOpenError(Format(Consts::SFOpenError, path));

@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 using bmp::Bytes;
@@ -121,3 +125,17 @@ TEST(TBitmapLoadFromFile, GivesThePictureThatTheBytesDecodeTo)
     EXPECT_EQ(loaded.Height(), 0);
     EXPECT_EQ(loaded.Pixels().Bits, nullptr);
 }
+
+#if !defined(_WIN32)
+// A FIFO with no writer, which a plain open for reading waits on for ever: refused at once, as
+// anything but a regular file is. Natively only: Windows has no FIFOs among its files.
+TEST(TBitmapLoadFromFile, AFifoCannotBeOpened)
+{
+    const TempFolder folder;
+    const std::string path = folder.Path("fifo.bmp");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    TBitmap bitmap;
+    EXPECT_STREQ(NameOf(OutcomeOf([&] { bitmap.LoadFromFile(path); }, path)),
+                 NameOf(Outcome::OpenError));
+}
+#endif
