@@ -34,6 +34,12 @@ TResult ResultOf(Read read)
 
 } // namespace
 
+// AddressSanitizer keeps freed memory aside for a while to catch its later use, by default up to
+// 256 MB: after a picture near the decoder's limit of 256 MiB, the next one would bring the
+// process near libFuzzer's memory limit of 512 MB without leaking anything. A smaller quarantine
+// still holds everything freed in the last few runs.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=64"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     // The headers in a buffer of their own, so that a read past them is seen.
@@ -44,8 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     TBitmap bitmap;
     const TResult decoded = ResultOf([&] { bitmap.LoadFromBytes(data, size); });
-    // Only memory that cannot be had for the picture is left to the decoding.
-    if (decoded != layout && !(layout == TResult::Decodes && decoded == TResult::OutOfResources))
+    // Memory that cannot be had is no reason here: libFuzzer stops at an allocation above its
+    // limit before the allocator could fail.
+    if (decoded != layout)
         __builtin_trap();
     if (decoded != TResult::Decodes)
         return 0;
