@@ -1,5 +1,6 @@
-// Writes the fuzzer's seed corpus: one small file of each form the decoder reads, made with the
-// tests' builders.
+// Writes the fuzzer's seed corpus: one small file of each form the decoder reads, and two 16-bit
+// pictures of 512 KiB, large enough to be decoded through the table of every 16-bit pixel, made
+// with the tests' builders.
 #include "BmpBuilder.h"
 
 #include <cstdio>
@@ -46,6 +47,19 @@ std::vector<Bytes> Seeds()
     seeds.push_back(bmp::File(Info(3, 2, 32, BI_BITFIELDS),
                               bmp::Masks(0x3FF00000, 0x000FFC00, 0x000003FF),
                               bmp::PackRows(32, Indices(32))));
+    // 512 × 512 and 1024 × 256 stored top down: 262144 pixels, where the table starts.
+    for (const int width : {512, 1024}) {
+        const int height = 262144 / width;
+        Rows rows(std::size_t(height), std::vector<std::uint32_t>(std::size_t(width), 0));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                rows[y][x] = std::uint32_t(x * 131 + y * 17) & 0xFFFF;
+        seeds.push_back(width == 512 ? bmp::File(Info(width, height, 16, BI_BITFIELDS),
+                                                 bmp::Masks(0xF800, 0x07E0, 0x001F),
+                                                 bmp::PackRows(16, rows))
+                                     : bmp::File(Info(width, -height, 16, BI_RGB), {},
+                                                 bmp::PackRows(16, rows, true)));
+    }
     // Runs, an absolute run, an end of line, a delta and the end of the picture.
     seeds.push_back(bmp::File(Info(6, 3, 8, BI_RLE8), Table(256),
                               {2, 7, 0, 3, 1, 2, 3, 0, 0, 0, 0, 2, 1, 1, 3, 9, 0, 1}));

@@ -35,7 +35,6 @@ enum class TBmpFault {
     throw EInvalidGraphic(Consts::SInvalidBitmap);
 }
 
-constexpr std::size_t FileHeaderSize = 14;
 constexpr std::size_t PixelOffsetAt = 10; // bfOffBits: the only field read after "BM"
 
 std::uint16_t U16(const std::uint8_t* p)
@@ -87,15 +86,14 @@ struct TBitmapInfoHeader {
 // biCompression.
 constexpr std::uint32_t BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3;
 
-enum class TCoding { Plain, Rle8, Rle4, BitFields };
-
 // What either header says about the picture, once checked.
 struct TFormat {
+    std::uint32_t HeaderSize = 0;
     std::int32_t Width = 0;
     std::int32_t Height = 0;
     unsigned Bits = 0;
-    TCoding Coding = TCoding::Plain;
-    std::uint32_t ClrUsed = 0; // 0: as many entries as the depth has colours
+    TBmpCoding Coding = TBmpCoding::Plain;
+    std::uint32_t ClrUsed = 0; // 0: no count given
     std::size_t EntrySize = 0; // RGBTRIPLE (3) after the core header, RGBQUAD (4) after the other
 };
 
@@ -106,6 +104,7 @@ TFormat FormatOf(const TBitmapCoreHeader& h)
     if (h.bcBitCount != 1 && h.bcBitCount != 4 && h.bcBitCount != 8 && h.bcBitCount != 24)
         Fail(TBmpFault::UnsupportedFormat);
     TFormat f;
+    f.HeaderSize = TBitmapCoreHeader::Size;
     f.Width = h.bcWidth;
     f.Height = h.bcHeight;
     f.Bits = h.bcBitCount;
@@ -121,6 +120,7 @@ TFormat FormatOf(const TBitmapInfoHeader& h)
     if (h.biPlanes != 1)
         Fail(TBmpFault::BadPlanes);
     TFormat f;
+    f.HeaderSize = TBitmapInfoHeader::Size;
     f.Width = h.biWidth;
     f.Height = h.biHeight;
     f.Bits = h.biBitCount;
@@ -131,7 +131,7 @@ TFormat FormatOf(const TBitmapInfoHeader& h)
     case BI_RGB:
         if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
             Fail(TBmpFault::UnsupportedFormat);
-        f.Coding = TCoding::Plain;
+        f.Coding = TBmpCoding::Plain;
         break;
     case BI_RLE8:
     case BI_RLE4:
@@ -140,12 +140,12 @@ TFormat FormatOf(const TBitmapInfoHeader& h)
         // The format stores compressed pictures bottom up only.
         if (h.biHeight < 0)
             Fail(TBmpFault::BadGeometry);
-        f.Coding = h.biCompression == BI_RLE8 ? TCoding::Rle8 : TCoding::Rle4;
+        f.Coding = h.biCompression == BI_RLE8 ? TBmpCoding::Rle8 : TBmpCoding::Rle4;
         break;
     case BI_BITFIELDS:
         if (bits != 16 && bits != 32)
             Fail(TBmpFault::UnsupportedFormat);
-        f.Coding = TCoding::BitFields;
+        f.Coding = TBmpCoding::BitFields;
         break;
     default: // BI_JPEG, BI_PNG, BI_ALPHABITFIELDS, BI_CMYK, ...
         Fail(TBmpFault::UnsupportedFormat);
@@ -421,93 +421,118 @@ void DecodeRle(const std::uint8_t* p, const std::uint8_t* end, bool rle4, const 
     }
 }
 
-} // namespace
-
-TBmpImage DecodeBmp(const std::uint8_t* data, std::size_t size)
+// The information header of a file of size bytes, at least BmpFileHeaderBytes of them, whose
+// first min(size, BmpHeadBytes) bytes are at head.
+TFormat ReadFormat(const std::uint8_t* head, std::size_t size)
 {
-    // An empty file is an empty picture, and a file too short for its file header a read error,
-    // as with the class library's stream that reads the header.
-    if (size == 0)
-        return {};
-    if (size < FileHeaderSize)
-        throw EReadError(Consts::SReadError);
-    if (data[0] != 'B' || data[1] != 'M')
-        Fail(TBmpFault::NotBitmap);
-    const std::uint64_t pixelOffset = U32(data + PixelOffsetAt);
-
-    // The information header.
-    const std::uint8_t* dib = data + FileHeaderSize;
-    const std::size_t dibBytes = size - FileHeaderSize;
+    const std::uint8_t* dib = head + BmpFileHeaderBytes;
+    const std::size_t dibBytes = size - BmpFileHeaderBytes;
     if (dibBytes < 4)
         Fail(TBmpFault::TruncatedHeader);
     const std::uint32_t headerSize = U32(dib);
     if (headerSize != TBitmapCoreHeader::Size && headerSize != TBitmapInfoHeader::Size)
         Fail(TBmpFault::UnsupportedHeader);
+    // Within the first BmpHeadBytes once it is within the file.
     if (dibBytes < headerSize)
         Fail(TBmpFault::TruncatedHeader);
-    const TFormat f = headerSize == TBitmapCoreHeader::Size
-                          ? FormatOf(TBitmapCoreHeader::Read(dib))
-                          : FormatOf(TBitmapInfoHeader::Read(dib));
+    return headerSize == TBitmapCoreHeader::Size ? FormatOf(TBitmapCoreHeader::Read(dib))
+                                                 : FormatOf(TBitmapInfoHeader::Read(dib));
+}
 
-    // What follows the header: the colour table, or the three masks of BI_BITFIELDS. Offsets are
-    // from the start of the file, in 64 bits, like the pixel offset they are compared with.
-    const std::uint64_t tableStart = FileHeaderSize + headerSize;
-    std::uint64_t tableEnd = tableStart;
-    // The pixel offset counts only where it lies inside the file; beyond it, it is a writer's
-    // mistake and the pixels are taken to follow the table.
-    const bool offsetInFile = pixelOffset <= size;
+// The entries of the colour table that the file stores: as many as the header's count says,
+// whatever the depth (a writer may give a true-colour picture a table, for displays that use a
+// palette, and an indexed one more entries than it has colours); without a count, 2^bits for an
+// indexed picture and none for the others.
+std::uint64_t StoredEntries(const TFormat& f)
+{
+    if (f.ClrUsed != 0)
+        return f.ClrUsed;
+    return f.Bits <= 8 ? std::uint64_t(1) << f.Bits : 0;
+}
+
+TPalette ReadPalette(const TBmpLayout& layout, const std::uint8_t* data)
+{
     TPalette palette{};
-    TMasks masks{0x7C00, 0x03E0, 0x001F}; // BI_RGB's 16-bit pixels are 5-5-5
-    if (f.Bits == 32)
-        masks = {0xFF0000, 0xFF00, 0xFF};
-    if (f.Bits <= 8) {
-        const std::uint64_t colours = std::uint64_t(1) << f.Bits;
-        std::uint64_t count =
-            f.ClrUsed != 0 ? std::min<std::uint64_t>(f.ClrUsed, colours) : colours;
-        // A table cut short by the pixel offset has only the entries before it: OS/2 writers often
-        // store fewer than 2^bits entries and say so with the pixel offset alone.
-        if (offsetInFile && pixelOffset >= tableStart)
-            count = std::min(count, (pixelOffset - tableStart) / f.EntrySize);
-        tableEnd = tableStart + count * f.EntrySize;
-        if (tableEnd > size)
+    const std::uint8_t* e = data + layout.TableStart;
+    for (std::size_t i = 0; i < layout.Colours; ++i, e += layout.EntrySize)
+        palette[i] = Rgb(e[2], e[1], e[0]); // blue, green, red (and a reserved byte)
+    return palette;
+}
+
+TMasks MasksOf(const TBmpLayout& layout, const std::uint8_t* data)
+{
+    if (layout.Coding == TBmpCoding::BitFields) {
+        const std::uint8_t* m = data + layout.TableStart;
+        return {U32(m), U32(m + 4), U32(m + 8)};
+    }
+    if (layout.Bits == 32)
+        return {0xFF0000, 0xFF00, 0xFF};
+    return {0x7C00, 0x03E0, 0x001F}; // BI_RGB's 16-bit pixels are 5-5-5
+}
+
+} // namespace
+
+bool CheckBmpFileHeader(const std::uint8_t* head, std::uint64_t size)
+{
+    // An empty file is an empty picture, and a file too short for its file header a read error,
+    // as with the class library's stream that reads the header.
+    if (size == 0)
+        return false;
+    if (size < BmpFileHeaderBytes)
+        throw EReadError(Consts::SReadError);
+    if (head[0] != 'B' || head[1] != 'M')
+        Fail(TBmpFault::NotBitmap);
+    return true;
+}
+
+TBmpLayout ReadBmpLayout(const std::uint8_t* head, std::size_t size)
+{
+    TBmpLayout layout;
+    if (!CheckBmpFileHeader(head, size))
+        return layout;
+    const std::uint64_t pixelOffset = U32(head + PixelOffsetAt);
+    const TFormat f = ReadFormat(head, size);
+    layout.Width = f.Width;
+    layout.Height = f.Height;
+    layout.Bits = f.Bits;
+    layout.Coding = f.Coding;
+    layout.EntrySize = f.EntrySize;
+
+    // What follows the information header: the colour table, or the three masks of BI_BITFIELDS
+    // and then the table. The masks belong to the headers. Offsets are in 64 bits, as a table's
+    // length may be far beyond the file's.
+    const std::uint64_t tableStart = BmpFileHeaderBytes + f.HeaderSize;
+    const std::uint64_t headersEnd = tableStart + (f.Coding == TBmpCoding::BitFields ? 12 : 0);
+    std::uint64_t entries = StoredEntries(f);
+    std::uint64_t pixelStart;
+    if (pixelOffset >= headersEnd && pixelOffset < size) {
+        // The pixels start where the file header says, as the format defines: some writers pad
+        // between the table and the pixels, and reading right after the table would garble such
+        // pictures. A table cut short by the pixel offset has only the entries before it: OS/2
+        // writers often store fewer than 2^bits entries and say so with the pixel offset alone.
+        entries = std::min(entries, (pixelOffset - headersEnd) / f.EntrySize);
+        pixelStart = pixelOffset;
+    } else {
+        // An offset of 0, one inside the headers, or one at or past the end of the file is a
+        // writer's mistake: the pixels are taken to follow the table that the file stores.
+        pixelStart = headersEnd + entries * f.EntrySize;
+        if (pixelStart > size)
             Fail(TBmpFault::TruncatedHeader);
-        const std::uint8_t* e = data + tableStart;
-        for (std::size_t i = 0; i < count; ++i, e += f.EntrySize)
-            palette[i] = Rgb(e[2], e[1], e[0]); // blue, green, red (and a reserved byte)
-    } else if (f.Coding == TCoding::BitFields) {
-        tableEnd = tableStart + 12;
-        if (tableEnd > size)
-            Fail(TBmpFault::TruncatedHeader);
-        const std::uint8_t* m = data + tableStart;
-        masks = {U32(m), U32(m + 4), U32(m + 8)};
     }
-    // The pixels start where the file header says, as the format defines, when that is past the
-    // table: some writers pad between the two, and reading right after the table would garble
-    // such pictures. An offset that points into the headers or the table is ignored.
-    const std::uint64_t pixelStart =
-        offsetInFile && pixelOffset >= tableEnd ? pixelOffset : tableEnd;
+    layout.TableStart = std::size_t(tableStart);
+    // Only the first 2^bits entries can be indexed.
+    if (f.Bits <= 8)
+        layout.Colours = std::size_t(std::min(entries, std::uint64_t(1) << f.Bits));
+    layout.PixelStart = std::size_t(pixelStart);
 
-    TBmpImage image;
-    image.Width = f.Width;
-    image.Height = f.Height;
-    const bool topDown = f.Height < 0;
-    const int rows = topDown ? -f.Height : f.Height;
-    if (f.Width == 0 || rows == 0) {
-        image.Pixels = TPixelBuffer::Allocate(f.Width, rows); // holds no pixels
-        return image;
+    const int rows = f.Height < 0 ? -f.Height : f.Height;
+    if (f.Width == 0 || rows == 0)
+        return layout; // no pixels to look for
+    if (f.Coding == TBmpCoding::Rle8 || f.Coding == TBmpCoding::Rle4) {
+        // The stream may be any length, so only the size of the picture bounds the memory.
+        TPixelBuffer::CheckSize(f.Width, rows);
+        return layout;
     }
-
-    const std::uint8_t* pixels = data + pixelStart;
-    if (f.Coding == TCoding::Rle8 || f.Coding == TCoding::Rle4) {
-        // The stream may be any length, so only the size of the picture bounds the memory:
-        // Allocate refuses one above its limit. The pixels that the stream skips stay black,
-        // and a large picture that a short stream barely touches costs little.
-        image.Pixels = TPixelBuffer::AllocateBlack(f.Width, rows);
-        const TSurface out = image.Pixels.View();
-        DecodeRle(pixels, data + size, f.Coding == TCoding::Rle4, palette, out);
-        return image;
-    }
-
     // Uncompressed rows are padded to 4 bytes. Every byte the pixels need must be in the file
     // before the buffer is made, so that a small file cannot claim a huge picture; the last row's
     // padding is not needed, as some writers leave it out.
@@ -517,25 +542,56 @@ TBmpImage DecodeBmp(const std::uint8_t* data, std::size_t size)
     const std::uint64_t present = size - pixelStart;
     if (rowBytes > present || (present - rowBytes) / stride < std::uint64_t(rows) - 1)
         Fail(TBmpFault::TruncatedPixels);
+    layout.Stride = std::size_t(stride); // no more than the file's size
+    TPixelBuffer::CheckSize(f.Width, rows);
+    return layout;
+}
 
-    image.Pixels = TPixelBuffer::Allocate(f.Width, rows);
+TBmpImage DecodeBmp(const TBmpLayout& layout, const std::uint8_t* data, std::size_t size)
+{
+    TBmpImage image;
+    image.Width = layout.Width;
+    image.Height = layout.Height;
+    const bool topDown = layout.Height < 0;
+    const int rows = topDown ? -layout.Height : layout.Height;
+    if (layout.Width == 0 || rows == 0) {
+        image.Pixels = TPixelBuffer::Allocate(layout.Width, rows); // holds no pixels
+        return image;
+    }
+
+    const TPalette palette = ReadPalette(layout, data);
+    const std::uint8_t* pixels = data + layout.PixelStart;
+    if (layout.Coding == TBmpCoding::Rle8 || layout.Coding == TBmpCoding::Rle4) {
+        // The pixels that the stream skips stay black, and a large picture that a short stream
+        // barely touches costs little.
+        image.Pixels = TPixelBuffer::AllocateBlack(layout.Width, rows);
+        const TSurface out = image.Pixels.View();
+        DecodeRle(pixels, data + size, layout.Coding == TBmpCoding::Rle4, palette, out);
+        return image;
+    }
+
+    image.Pixels = TPixelBuffer::Allocate(layout.Width, rows);
     const TSurface out = image.Pixels.View();
-    const std::size_t rowStride = std::size_t(stride); // no more than the file's size
-    switch (f.Bits) {
+    switch (layout.Bits) {
     case 1:
     case 4:
     case 8:
-        DecodeIndexed(pixels, rowStride, out, topDown, f.Bits, palette);
+        DecodeIndexed(pixels, layout.Stride, out, topDown, layout.Bits, palette);
         break;
     case 16:
-        Decode16(pixels, rowStride, out, topDown, masks);
+        Decode16(pixels, layout.Stride, out, topDown, MasksOf(layout, data));
         break;
     case 24:
-        DecodeRgb24(pixels, rowStride, out, topDown);
+        DecodeRgb24(pixels, layout.Stride, out, topDown);
         break;
     default: // 32
-        Decode32(pixels, rowStride, out, topDown, masks);
+        Decode32(pixels, layout.Stride, out, topDown, MasksOf(layout, data));
         break;
     }
     return image;
+}
+
+TBmpImage DecodeBmp(const std::uint8_t* data, std::size_t size)
+{
+    return DecodeBmp(ReadBmpLayout(data, size), data, size);
 }

@@ -15,12 +15,54 @@ struct TBmpImage {
     TPixelBuffer Pixels;
 };
 
+// The file header, and the headers as a whole: the file header and the largest information header
+// read (BITMAPINFOHEADER).
+inline constexpr std::size_t BmpFileHeaderBytes = 14;
+inline constexpr std::size_t BmpHeadBytes = BmpFileHeaderBytes + 40;
+
+enum class TBmpCoding { Plain, Rle8, Rle4, BitFields };
+
+// Where the parts of a file lie and what its headers say of the picture, as ReadBmpLayout finds
+// them. Offsets are from the start of the file.
+struct TBmpLayout {
+    std::int32_t Width = 0;  // as the information header gives them; 0 and 0 for an empty file
+    std::int32_t Height = 0;
+    unsigned Bits = 0;
+    TBmpCoding Coding = TBmpCoding::Plain;
+    std::size_t TableStart = 0; // the colour table, or the three masks of BI_BITFIELDS
+    std::size_t Colours = 0;    // colour table entries read: at most 2^Bits, at most 256
+    std::size_t EntrySize = 0;  // RGBTRIPLE (3) after the OS/2 header, RGBQUAD (4) after the other
+    std::size_t PixelStart = 0;
+    std::size_t Stride = 0;     // bytes from one uncompressed row to the next
+};
+
+// Decoding in steps, for a reader that has only the start of a file in memory. DecodeBmp(data,
+// size) is ReadBmpLayout and then DecodeBmp(layout, ...): every error it gives but a failed
+// allocation comes from ReadBmpLayout, which needs only the headers and the file's length, so a
+// reader can refuse a file before it reads the rest.
+//
+// The file header, from the file's first min(size, BmpFileHeaderBytes) bytes and its length: false
+// for an empty file, which holds no picture; EReadError for 1 to 13 bytes; EInvalidGraphic when
+// the file does not start with "BM".
+bool CheckBmpFileHeader(const std::uint8_t* head, std::uint64_t size);
+// The file header (as CheckBmpFileHeader), then the rest of the layout, from the file's first
+// min(size, BmpHeadBytes) bytes and its length, with DecodeBmp's errors in its order; an empty
+// layout for an empty file.
+TBmpLayout ReadBmpLayout(const std::uint8_t* head, std::size_t size);
+// The picture of the whole file, size bytes at data, whose layout ReadBmpLayout gave. Raises only
+// EOutOfResources, when memory for the picture cannot be had.
+TBmpImage DecodeBmp(const TBmpLayout& layout, const std::uint8_t* data, std::size_t size);
+
 // Decodes a whole BMP file, the 14-byte file header included. Decoded: after the 12-byte OS/2
 // header (BITMAPCOREHEADER) 1, 4, 8 and 24 bits; after the 40-byte Windows header
 // (BITMAPINFOHEADER) 1, 4, 8 and 24 bits, BI_RLE4, BI_RLE8, and 16 and 32 bits plain or with
-// BI_BITFIELDS masks. The pixels start at the file header's pixel offset when it lies past the
-// colour table (or the masks) and inside the file, else right after the table. An index beyond the
-// colour table is black, and so are pixels that an RLE stream skips or never reaches.
+// BI_BITFIELDS masks.
+// The pixels start at the file header's pixel offset when it lies past the headers (the masks
+// included) and inside the file, else right after the colour table that the file stores:
+// biClrUsed entries, or 2^bits for an indexed picture when that is 0, whatever the depth. A pixel
+// offset inside an indexed picture's colour table cuts the table short there. Only the first
+// 2^bits entries are colours; an index beyond the table is black, and so are pixels that an RLE
+// stream skips or never reaches.
 //   0 bytes                      an empty image, no error;
 //   1 to 13 bytes                EReadError "ｽﾄﾘｰﾑからの読み込みｴﾗｰ";
 //   not "BM", a header size other than 12 or 40, a depth or compression not decoded, a file that

@@ -1,9 +1,13 @@
 #include "Graphics.h"
 
+#include "Consts.h"
 #include "Platform.h"
+#include "SysUtils.h"
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 #if defined(__i386__) && defined(__GNUC__)
 #include <emmintrin.h>
 #endif
@@ -23,14 +27,45 @@ TPixel ColorToPixel(TColor color)
 
 void TBitmap::LoadFromFile(const std::string& FileName)
 {
-    // The file's bytes are freed as soon as the picture is decoded.
-    const Platform::TFileBytes bytes = Platform::ReadWholeFile(FileName);
-    LoadFromBytes(bytes.Data.get(), bytes.Size);
+    // The headers first, and from them and the file's length whatever the decoder would refuse:
+    // a picture too large to make is refused before memory for the file is asked for and the rest
+    // of it read.
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::size_t size = 0;
+    TBmpLayout layout;
+    {
+        Platform::TFileReader file(FileName);
+        const std::uint64_t length = file.Size();
+        std::uint8_t head[BmpHeadBytes];
+        const std::size_t fileHeader =
+            std::size_t(std::min<std::uint64_t>(length, BmpFileHeaderBytes));
+        file.Read(head, fileHeader);
+        if (CheckBmpFileHeader(head, length)) {
+            if (length > Platform::MaxFileBytes)
+                throw EStreamError(Consts::SMemoryStreamError);
+            size = std::size_t(length);
+            const std::size_t headSize = std::min(size, BmpHeadBytes);
+            file.Read(head + fileHeader, headSize - fileHeader);
+            layout = ReadBmpLayout(head, size);
+            // Not cleared first: the read sets every byte, and clearing would touch each page of a
+            // large file twice.
+            bytes.reset(new (std::nothrow) std::uint8_t[size]);
+            if (!bytes)
+                throw EStreamError(Consts::SMemoryStreamError);
+            std::memcpy(bytes.get(), head, headSize);
+            file.Read(bytes.get() + headSize, size - headSize);
+        }
+    } // the file is closed here; its bytes are freed as soon as the picture is decoded
+    Assign(DecodeBmp(layout, bytes.get(), size));
 }
 
 void TBitmap::LoadFromBytes(const std::uint8_t* data, std::size_t size)
 {
-    TBmpImage image = DecodeBmp(data, size);
+    Assign(DecodeBmp(data, size));
+}
+
+void TBitmap::Assign(TBmpImage image)
+{
     width_ = image.Width;
     height_ = image.Height;
     pixels_ = std::move(image.Pixels);

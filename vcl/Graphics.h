@@ -35,8 +35,19 @@ struct TBrush {
 class TBitmap {
 public:
     // Reads the file at FileName (the program's text, WTF-8: any name the file system holds) as a
-    // BMP file, whatever its name or extension. The exceptions are those of Platform::ReadWholeFile and DecodeBmp; on
-    // failure the bitmap keeps what it had.
+    // BMP file, whatever its name or extension, and closes it again before returning or raising.
+    // On failure the bitmap keeps what it had. The errors, in the order of the steps that give them:
+    //   EFOpenError      the file cannot be opened (Platform::TFileReader);
+    //                    a file of 0 bytes is no error but an empty bitmap;
+    //   EReadError       1 to 13 bytes;
+    //   EInvalidGraphic  the file does not start with "BM";
+    //   EStreamError     "ﾒﾓﾘｽﾄﾘｰﾑの拡大中にﾒﾓﾘが足りなくなりました": the file is longer than
+    //                    Platform::MaxFileBytes;
+    //   the headers' errors of DecodeBmp, decided from them and the file's length alone, a picture
+    //   over TPixelBuffer::MaxBytes (EOutOfResources) included;
+    //   EStreamError     memory for the file's bytes cannot be had;
+    //   EReadError       the file gives fewer bytes than its length;
+    //   EOutOfResources  memory for the picture cannot be had.
     void LoadFromFile(const std::string& FileName);
     // The same for a file already in memory.
     void LoadFromBytes(const std::uint8_t* data, std::size_t size);
@@ -49,6 +60,8 @@ public:
     TSurface Pixels() const { return pixels_.View(); }
 
 private:
+    void Assign(TBmpImage image);
+
     int width_ = 0;
     int height_ = 0;
     TPixelBuffer pixels_;

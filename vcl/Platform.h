@@ -5,34 +5,38 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 
 namespace Platform {
 
-// The largest file ReadWholeFile reads: 320 MiB, room for the largest picture the decoder makes
-// (TPixelBuffer::MaxBytes) stored uncompressed at 32 bits, with its headers. A 32-bit process has
-// about 2 GiB of address space, and the file's bytes, the decoded picture and the screen's surface
-// must all fit in it at once.
+// The largest file TBitmap::LoadFromFile reads: 320 MiB, room for the largest picture the decoder
+// makes (TPixelBuffer::MaxBytes) stored uncompressed at 32 bits, with its headers. A 32-bit process
+// has about 2 GiB of address space, and the file's bytes, the decoded picture and the screen's
+// surface must all fit in it at once.
 inline constexpr std::uint32_t MaxFileBytes = 320u << 20;
 
-// A file's bytes as read. They are not cleared before the read, which sets every one: clearing
-// would touch each page of a large file twice.
-struct TFileBytes {
-    std::unique_ptr<std::uint8_t[]> Data;
-    std::size_t Size = 0;
-};
+// A file open for reading only, shared with nobody, read from the start on; closed when the
+// object goes.
+class TFileReader {
+public:
+    // Opens the file at path (the program's text, WTF-8: every name Windows can hold, used exactly
+    // as given: no search, no expansion). EFOpenError "ﾌｧｲﾙ %s は開けません" with the path: it does
+    // not exist, is a folder or no regular file, access is refused, another program has it open,
+    // or the path is empty (on Windows also when it is MAX_PATH characters long or longer without
+    // the \\?\ prefix).
+    explicit TFileReader(const std::string& path);
+    ~TFileReader();
+    TFileReader(const TFileReader&) = delete;
+    TFileReader& operator=(const TFileReader&) = delete;
 
-// Reads the whole file at path (the program's text, WTF-8: every name Windows can hold, used
-// exactly as given: no search, no expansion) for reading only, with no sharing, and closes it
-// before returning or raising.
-//   EFOpenError  "ﾌｧｲﾙ %s は開けません" with the path: it does not exist, is a folder, access is
-//                refused, another program has it open, or the path is empty (on Windows also
-//                when it is MAX_PATH characters long or longer);
-//   EStreamError "ﾒﾓﾘｽﾄﾘｰﾑの拡大中にﾒﾓﾘが足りなくなりました": memory for the contents cannot be had
-//                (a file longer than MaxFileBytes included);
-//   EReadError   "ｽﾄﾘｰﾑからの読み込みｴﾗｰ": the file gave fewer bytes than its length said.
-TFileBytes ReadWholeFile(const std::string& path);
+    // The file's length in bytes. EReadError "ｽﾄﾘｰﾑからの読み込みｴﾗｰ" if the system cannot say.
+    std::uint64_t Size() const;
+    // The next count bytes, into to. EReadError "ｽﾄﾘｰﾑからの読み込みｴﾗｰ" when the file gives fewer.
+    void Read(std::uint8_t* to, std::size_t count);
+
+private:
+    std::intptr_t file_; // a HANDLE on Win32, a file descriptor natively
+};
 
 // The colour of the system colour index (COLOR_BACKGROUND = 1, COLOR_BTNFACE = 15, ...) as a
 // COLORREF, 0x00BBGGRR, looked up at the moment of the call.

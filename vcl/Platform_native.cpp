@@ -8,39 +8,42 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <new>
-
 namespace Platform {
 
-TFileBytes ReadWholeFile(const std::string& path)
+TFileReader::TFileReader(const std::string& path)
 {
-    const int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting: a FIFO would otherwise block the open until a writer came. Only a
+    // regular file is read, as on Windows, and its reads wait again as usual.
+    const int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat info {};
-    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
         if (fd >= 0)
             ::close(fd);
         throw EFOpenError(Format(Consts::SFOpenError, path));
     }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
+    file_ = fd;
+}
 
-    if (std::uint64_t(info.st_size) > MaxFileBytes)
-        throw EStreamError(Consts::SMemoryStreamError);
-    TFileBytes bytes;
-    bytes.Size = std::size_t(info.st_size);
-    bytes.Data.reset(new (std::nothrow) std::uint8_t[bytes.Size]);
-    if (!bytes.Data)
-        throw EStreamError(Consts::SMemoryStreamError);
-    std::size_t done = 0;
-    while (done < bytes.Size) {
-        const ssize_t got = ::read(fd, bytes.Data.get() + done, bytes.Size - done);
+TFileReader::~TFileReader() { ::close(int(file_)); }
+
+std::uint64_t TFileReader::Size() const
+{
+    struct stat info {};
+    if (::fstat(int(file_), &info) != 0)
+        throw EReadError(Consts::SReadError);
+    return std::uint64_t(info.st_size);
+}
+
+void TFileReader::Read(std::uint8_t* to, std::size_t count)
+{
+    while (count > 0) {
+        const ssize_t got = ::read(int(file_), to, count);
         if (got <= 0)
             throw EReadError(Consts::SReadError);
-        done += std::size_t(got);
+        to += got;
+        count -= std::size_t(got);
     }
-    return bytes;
 }
 
 std::uint32_t SystemColor(int index)

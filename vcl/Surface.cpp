@@ -9,7 +9,7 @@ TPixelBuffer TPixelBuffer::Allocate(int width, int height) { return Make(width, 
 
 TPixelBuffer TPixelBuffer::AllocateBlack(int width, int height) { return Make(width, height, true); }
 
-TPixelBuffer TPixelBuffer::Make(int width, int height, bool black)
+void TPixelBuffer::CheckSize(int width, int height)
 {
     if (width < 0 || height < 0)
         throw EOutOfResources(Consts::SOutOfResources);
@@ -17,7 +17,12 @@ TPixelBuffer TPixelBuffer::Make(int width, int height, bool black)
     // size_t is 32 bits on i686: test against the limit before multiplying further.
     if (w != 0 && h > MaxBytes / sizeof(TPixel) / w)
         throw EOutOfResources(Consts::SOutOfResources);
+}
 
+TPixelBuffer TPixelBuffer::Make(int width, int height, bool black)
+{
+    CheckSize(width, height);
+    const std::size_t w = std::size_t(width), h = std::size_t(height);
     TPixelBuffer buffer;
     if (w * h != 0) {
         const std::size_t count = w * h;

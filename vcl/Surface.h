@@ -32,6 +32,9 @@ public:
     // The same with every pixel black (0). The zeros come from the system's fresh pages, so a
     // large buffer costs neither the time to clear it nor memory for the parts never written.
     static TPixelBuffer AllocateBlack(int width, int height);
+    // What Allocate refuses before it asks for memory: EOutOfResources when width × height × 4
+    // does not fit in MaxBytes. Both sizes must be 0 or more.
+    static void CheckSize(int width, int height);
 
     // The largest buffer Allocate makes: 256 MiB, 67 million pixels (8192 × 8192), several times
     // the largest screen. A 32-bit process has about 2 GiB of address space, and a wallpaper's

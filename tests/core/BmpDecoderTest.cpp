@@ -1,6 +1,7 @@
 #include "BmpBuilder.h"
 #include "BmpDecoder.h"
 #include "Consts.h"
+#include "Outcome.h"
 #include "SysUtils.h"
 
 #include <gtest/gtest.h>
@@ -109,11 +110,10 @@ std::vector<DecodeCase> DecodeCases()
         {"Info4BitIndexBeyondClrUsedIsBlack",
          File(Info(4, 1, 4, BI_RGB, 3), Table(3), PackRows(4, {{2, 3, 15, 0}})), 4, 1,
          {{Pal[2], 0, 0, Pal[0]}}},
-        // A count above 2^bits is capped, the pixel offset (0) saying nothing here: the pixels
-        // follow the two entries.
-        {"Info1BitClrUsedAboveTheDepthIsCapped",
-         File(Info(2, 1, 1, BI_RGB, 300), Table(2), PackRows(1, {{1, 0}}), 0), 2, 1,
-         {{Pal[1], Pal[0]}}},
+        // Of 20 entries only the first 16 are colours; index 15 is the last.
+        {"Info4BitClrUsedAboveTheDepth",
+         File(Info(2, 1, 4, BI_RGB, 20), Table(20), PackRows(4, {{15, 1}})), 2, 1,
+         {{Pal[15], Pal[1]}}},
         {"Info24Bit", File(Info(3, 2, 24), {}, PackRows(24, Rgb2x3)), 3, 2, Rgb2x3},
         {"Info24BitTopDown", File(Info(3, -2, 24), {}, PackRows(24, Rgb2x3, true)), 3, -2,
          Rgb2x3},
@@ -170,6 +170,11 @@ std::vector<DecodeCase> DecodeCases()
         {"PixelOffsetPastTheEndIsIgnored",
          File(Info(2, 1, 24), {}, PackRows(24, {{0x112233, 0x445566}}), 100000), 2, 1,
          {{0x112233, 0x445566}}},
+        // Behind a pixel offset that can be used, a true-colour picture's table plays no part,
+        // even one that the file could not hold.
+        {"PixelOffsetBeforeATrueColourTableLongerThanTheFile",
+         File(Info(1, 1, 24, BI_RGB, 100000), {}, PackRows(24, {{0x112233}})), 1, 1,
+         {{0x112233}}},
         // Some writers leave out the last row's padding.
         {"LastRowWithoutPadding",
          File(Info(1, 2, 24), {}, {0x33, 0x22, 0x11, 0, 0x66, 0x55, 0x44}), 1, 2,
@@ -238,6 +243,97 @@ TEST(DecodeBmp, DecodesEachFormExactly)
     }
 }
 
+namespace {
+
+// A file of each form whose pixel offset is right, and the colour table that it stores between the
+// headers and the pixels, for the cases where that is more than 2^bits entries or any at all for
+// true colour.
+std::vector<DecodeCase> StoredTableCases()
+{
+    const Rows idx1 = {{1, 0, 0, 1, 1, 1, 0, 1, 1, 0}, {0, 1, 1, 0, 0, 0, 1, 0, 0, 1}};
+    const Rows idx4 = {{0, 5, 15}, {15, 1, 9}};
+    const Rows idx8 = {{0, 255, 7}, {128, 1, 200}};
+    const Rows rgb16 = {{0x7C00, 0x03E0, 0x001F}, {0x7FFF, 0, 0x4210}};
+    const Rows px16 = {{0xFF0000, 0x00FF00, 0x0000FF}, {0xFFFFFF, 0, 0x848484}};
+    return {
+        {"Core1Bit", File(Core(10, 2, 1), Table(2, 3), PackRows(1, idx1)), 10, 2, Looked(idx1)},
+        {"Core4Bit", File(Core(3, 2, 4), Table(16, 3), PackRows(4, idx4)), 3, 2, Looked(idx4)},
+        {"Core8Bit", File(Core(3, 2, 8), Table(256, 3), PackRows(8, idx8)), 3, 2, Looked(idx8)},
+        {"Core24Bit", File(Core(3, 2, 24), {}, PackRows(24, Rgb2x3)), 3, 2, Rgb2x3},
+        // A count of 3 for a depth of 2 colours: three entries stored, two of them colours.
+        {"Info1BitThreeEntries", File(Info(10, 2, 1, BI_RGB, 3), Table(3), PackRows(1, idx1)), 10,
+         2, Looked(idx1)},
+        {"Info4BitFiveEntries", File(Info(3, 1, 4, BI_RGB, 5), Table(5), PackRows(4, {{4, 1, 5}})),
+         3, 1, {{Pal[4], Pal[1], 0}}},
+        {"Info8Bit", File(Info(3, 2, 8), Table(256), PackRows(8, idx8)), 3, 2, Looked(idx8)},
+        {"Info8Bit300Entries",
+         File(Info(3, 2, 8, BI_RGB, 300), Concat(Table(256), Bytes(44 * 4, 7)), PackRows(8, idx8)),
+         3, 2, Looked(idx8)},
+        {"Info16BitTwoEntries", File(Info(3, 2, 16, BI_RGB, 2), Table(2), PackRows(16, rgb16)), 3,
+         2, px16},
+        // 66 bytes: one entry 11 22 33 00, then the pixels 00 00 FF, 00 FF 00 and two bytes of
+        // padding.
+        {"Info24BitOneEntry",
+         File(Info(2, 1, 24, BI_RGB, 1), {0x11, 0x22, 0x33, 0}, {0, 0, 0xFF, 0, 0xFF, 0, 0, 0}), 2,
+         1, {{0xFF0000, 0x00FF00}}},
+        {"Info32BitThreeEntries",
+         File(Info(2, 1, 32, BI_RGB, 3), Table(3), PackRows(32, {{0x00112233, 0xFF445566}})), 2,
+         1, {{0x112233, 0x445566}}},
+        // The table follows the three masks.
+        {"BitFields16BitOneEntry",
+         File(Info(3, 2, 16, BI_BITFIELDS, 1), Concat(Masks(0x7C00, 0x03E0, 0x001F), Table(1)),
+              PackRows(16, rgb16)),
+         3, 2, px16},
+        {"BitFields32BitTwoEntries",
+         File(Info(2, 1, 32, BI_BITFIELDS, 2), Concat(Masks(0xFF, 0xFF00, 0xFF0000), Table(2)),
+              PackRows(32, {{0x00332211, 0x00665544}})),
+         2, 1, {{0x112233, 0x445566}}},
+        {"Rle4", File(Info(4, 1, 4, BI_RLE4, 3), Table(3), {4, 0x12, 0, 1}), 4, 1,
+         {{Pal[1], Pal[2], Pal[1], Pal[2]}}},
+        {"Rle8", File(Info(3, 1, 8, BI_RLE8), Table(256), {2, 9, 1, 4, 0, 1}), 3, 1,
+         {{Pal[9], Pal[9], Pal[4]}}},
+    };
+}
+
+Bytes WithPixelOffset(Bytes file, std::uint32_t offset)
+{
+    for (int i = 0; i < 4; ++i)
+        file[10 + i] = std::uint8_t(offset >> (8 * i));
+    return file;
+}
+
+} // namespace
+
+TEST(DecodeBmp, WithAnUnusablePixelOffsetThePixelsFollowTheStoredTable)
+{
+    for (const DecodeCase& c : StoredTableCases()) {
+        SCOPED_TRACE(c.Name);
+        const std::uint32_t size = std::uint32_t(c.File.size());
+        std::uint32_t right = 0;
+        for (int i = 3; i >= 0; --i)
+            right = (right << 8) | c.File[10 + i];
+        // The right one; then 0, inside the file header, inside either information header, at
+        // the end of the file (which is not inside it), past it, and inside the masks, which
+        // belong to the headers.
+        std::vector<std::uint32_t> offsets = {right, 0, 10, 14 + 11, size, size + 1, size + 1000,
+                                              0xFFFFFFFF};
+        if (c.File[14] == 40 && c.File[14 + 16] == BI_BITFIELDS)
+            offsets.push_back(14 + 40 + 4);
+        for (const std::uint32_t offset : offsets) {
+            SCOPED_TRACE("pixel offset " + std::to_string(offset));
+            const Bytes file = WithPixelOffset(c.File, offset);
+            try {
+                const TBmpImage image = DecodeBmp(file.data(), file.size());
+                EXPECT_EQ(image.Width, c.Width);
+                EXPECT_EQ(image.Height, c.Height);
+                EXPECT_EQ(PixelsOf(image), c.Expected);
+            } catch (const Exception& e) {
+                ADD_FAILURE() << "raised " << e.Message();
+            }
+        }
+    }
+}
+
 TEST(DecodeBmp, ReadsTheCoreHeaderSizesAsUnsigned)
 {
     // 40000 is negative as a signed 16-bit number.
@@ -285,40 +381,27 @@ TEST(DecodeBmp, ScalesEvery16BitPixelExactly)
 
 namespace {
 
-enum class Outcome { Decodes, ReadError, InvalidGraphic, OutOfResources, OtherException };
-
-const char* NameOf(Outcome o)
+// A copy of exactly n bytes of the file, so that the sanitizers see any read past them.
+std::unique_ptr<std::uint8_t[]> CopyOf(const Bytes& file, std::size_t n)
 {
-    switch (o) {
-    case Outcome::Decodes: return "decodes";
-    case Outcome::ReadError: return "EReadError";
-    case Outcome::InvalidGraphic: return "EInvalidGraphic";
-    case Outcome::OutOfResources: return "EOutOfResources";
-    default: return "another exception";
-    }
+    std::unique_ptr<std::uint8_t[]> bytes(new std::uint8_t[n]);
+    std::copy(file.begin(), file.begin() + std::ptrdiff_t(n), bytes.get());
+    return bytes;
 }
 
-// What decoding a file gives; the message of each exception is checked on the way.
+// What decoding a file gives.
 Outcome OutcomeOf(const Bytes& file)
 {
-    // A copy of exactly the file's length, so that the sanitizers see any read past its end.
-    const std::unique_ptr<std::uint8_t[]> bytes(new std::uint8_t[file.size()]);
-    std::copy(file.begin(), file.end(), bytes.get());
-    try {
-        DecodeBmp(file.empty() ? nullptr : bytes.get(), file.size());
-        return Outcome::Decodes;
-    } catch (const EReadError& e) {
-        EXPECT_EQ(e.Message(), Consts::SReadError);
-        return Outcome::ReadError;
-    } catch (const EInvalidGraphic& e) {
-        EXPECT_EQ(e.Message(), Consts::SInvalidBitmap);
-        return Outcome::InvalidGraphic;
-    } catch (const EOutOfResources& e) {
-        EXPECT_EQ(e.Message(), Consts::SOutOfResources);
-        return Outcome::OutOfResources;
-    } catch (const Exception&) {
-        return Outcome::OtherException;
-    }
+    const auto bytes = CopyOf(file, file.size());
+    return ::OutcomeOf([&] { DecodeBmp(file.empty() ? nullptr : bytes.get(), file.size()); });
+}
+
+// What the file's layout gives, read from its headers alone: the first BmpHeadBytes.
+Outcome LayoutOutcomeOf(const Bytes& file)
+{
+    const std::size_t n = std::min(file.size(), BmpHeadBytes);
+    const auto head = CopyOf(file, n);
+    return ::OutcomeOf([&] { ReadBmpLayout(n == 0 ? nullptr : head.get(), file.size()); });
 }
 
 // The file with its information header's size field replaced and the header made that long.
@@ -413,6 +496,14 @@ std::vector<ErrorCase> ErrorCases()
         {"EndsInsideTheMasks",
          Prefix(File(Info(1, 1, 16, BI_BITFIELDS), Masks(0xF800, 0x07E0, 0x1F), px), 14 + 40 + 8),
          Invalid},
+        // With no pixel offset to go by, the pixels follow the table that the header counts,
+        // which these files cannot hold.
+        {"EndsInsideAColourTableOf300", File(Info(1, 1, 8, BI_RGB, 300), Table(256), px, 0),
+         Invalid},
+        {"EndsInsideATrueColourTable", File(Info(1, 1, 24, BI_RGB, 1000), {}, px, 0), Invalid},
+        {"EndsInsideTheTableAfterTheMasks",
+         File(Info(1, 1, 16, BI_BITFIELDS, 3), Masks(0xF800, 0x07E0, 0x1F), px, 0xFFFFFFFF),
+         Invalid},
         {"EndsBeforeTheLastPixel", Prefix(valid24, valid24.size() - 3), Invalid},
         {"NoPixelsAtAll", File(Info(1, 1, 24), {}, {}), Invalid},
         {"TopDownEndsBeforeTheLastRow",
@@ -427,6 +518,24 @@ TEST(DecodeBmp, RefusesBrokenAndUnsupportedFiles)
     for (const ErrorCase& c : ErrorCases()) {
         SCOPED_TRACE(c.Name);
         EXPECT_STREQ(NameOf(OutcomeOf(c.File)), NameOf(c.Expected));
+    }
+}
+
+TEST(DecodeBmp, TheHeadersAndTheLengthAloneDecideEveryRefusal)
+{
+    // A reader that has only the headers refuses what decoding the whole file would refuse, with
+    // the same error, or lets it through to be decoded.
+    std::vector<std::pair<const char*, Bytes>> files;
+    for (const ErrorCase& c : ErrorCases())
+        files.emplace_back(c.Name, c.File);
+    for (const auto& cases : {DecodeCases(), StoredTableCases()})
+        for (const DecodeCase& c : cases)
+            files.emplace_back(c.Name, c.File);
+    files.emplace_back("Rle8TooLarge", File(Info(8192, 8193, 8, BI_RLE8), Table(256), {0, 1}));
+    files.emplace_back("Info24BitTooLarge", File(Info(65535, 1, 24), {}, Bytes(65535 * 3, 0)));
+    for (const auto& [name, file] : files) {
+        SCOPED_TRACE(name);
+        EXPECT_STREQ(NameOf(LayoutOutcomeOf(file)), NameOf(OutcomeOf(file)));
     }
 }
 
@@ -464,6 +573,7 @@ TEST(DecodeBmp, EveryPrefixOfAValidFileDecodesOrFailsCleanly)
             SCOPED_TRACE("prefix of " + std::to_string(n) + " bytes");
             const Bytes prefix = Prefix(f.File, n);
             const Outcome o = OutcomeOf(prefix);
+            EXPECT_EQ(LayoutOutcomeOf(prefix), o);
             if (n == 0)
                 EXPECT_EQ(o, Outcome::Decodes);
             else if (n < 14)
