@@ -42,7 +42,7 @@ void TBitmap::LoadFromFile(const std::string& FileName)
         file.Read(head, fileHeader);
         if (CheckBmpFileHeader(head, length)) {
             if (length > Platform::MaxFileBytes)
-                throw EStreamError(Consts::SMemoryStreamError);
+                throw EStreamError(TFixedMessage{Consts::SMemoryStreamError});
             size = std::size_t(length);
             const std::size_t headSize = std::min(size, BmpHeadBytes);
             file.Read(head + fileHeader, headSize - fileHeader);
@@ -51,7 +51,7 @@ void TBitmap::LoadFromFile(const std::string& FileName)
             // large file twice.
             bytes.reset(new (std::nothrow) std::uint8_t[size]);
             if (!bytes)
-                throw EStreamError(Consts::SMemoryStreamError);
+                throw EStreamError(TFixedMessage{Consts::SMemoryStreamError});
             std::memcpy(bytes.get(), head, headSize);
             file.Read(bytes.get() + headSize, size - headSize);
         }

@@ -13,7 +13,7 @@ TDibSection::TDibSection(int Width, int Height)
         // keeps room for the rest; CreateDIBSection would only fail later and less clearly.
         if (std::uint64_t(Width) * std::uint64_t(Height) * sizeof(TPixel) >
             TPixelBuffer::MaxBytes)
-            throw EOutOfResources(Consts::SOutOfResources);
+            throw EOutOfResources(TFixedMessage{Consts::SOutOfResources});
         BITMAPINFO info{};
         info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
         info.bmiHeader.biWidth = Width;
@@ -24,7 +24,7 @@ TDibSection::TDibSection(int Width, int Height)
         void* bits = nullptr;
         bitmap_ = TGdiObject(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
         if (!bitmap_ || !bits)
-            throw EOutOfResources(Consts::SOutOfResources);
+            throw EOutOfResources(TFixedMessage{Consts::SOutOfResources});
         surface_ = TSurface{static_cast<TPixel*>(bits), Width, Height, Width};
     }
     dc_ = TMemoryDC(CreateCompatibleDC(nullptr));

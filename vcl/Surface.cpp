@@ -12,11 +12,11 @@ TPixelBuffer TPixelBuffer::AllocateBlack(int width, int height) { return Make(wi
 void TPixelBuffer::CheckSize(int width, int height)
 {
     if (width < 0 || height < 0)
-        throw EOutOfResources(Consts::SOutOfResources);
+        throw EOutOfResources(TFixedMessage{Consts::SOutOfResources});
     const std::size_t w = std::size_t(width), h = std::size_t(height);
     // size_t is 32 bits on i686: test against the limit before multiplying further.
     if (w != 0 && h > MaxBytes / sizeof(TPixel) / w)
-        throw EOutOfResources(Consts::SOutOfResources);
+        throw EOutOfResources(TFixedMessage{Consts::SOutOfResources});
 }
 
 TPixelBuffer TPixelBuffer::Make(int width, int height, bool black)
@@ -29,7 +29,7 @@ TPixelBuffer TPixelBuffer::Make(int width, int height, bool black)
         buffer.bits_.reset(static_cast<TPixel*>(black ? std::calloc(count, sizeof(TPixel))
                                                       : std::malloc(count * sizeof(TPixel))));
         if (!buffer.bits_)
-            throw EOutOfResources(Consts::SOutOfResources);
+            throw EOutOfResources(TFixedMessage{Consts::SOutOfResources});
     }
     buffer.width_ = width;
     buffer.height_ = height;

@@ -27,6 +27,9 @@ using wintest::TBoxCatcher;
 namespace {
 
 const std::wstring OutOfMemoryBox = L"ﾒﾓﾘが足りません.";
+// Memory for the wallpaper file's bytes is asked for without an exception, and its own error says
+// that it could not be had.
+const std::wstring FileMemoryBox = L"ﾒﾓﾘｽﾄﾘｰﾑの拡大中にﾒﾓﾘが足りなくなりました.";
 
 // The cursor display count, left as it was.
 int CursorCount()
@@ -150,6 +153,7 @@ protected:
         ASSERT_LT(path_.size() + 8, PathLength) << path_;
         path_ += std::string(PathLength - path_.size() - 4, 'w') + ".bmp";
         const bmp::Bytes picture = bmp::Rgb24(8, 8, bmp::Pattern);
+        fileSize_ = picture.size();
         HANDLE file = CreateFileA(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
         ASSERT_NE(file, INVALID_HANDLE_VALUE) << path_;
@@ -220,6 +224,7 @@ protected:
     static SavedValue wallpaper_, tile_;
     static std::string path_;
     static DWORD bufferSize_;
+    static std::size_t fileSize_;
     static std::vector<TRun> runs_;
 };
 
@@ -227,6 +232,7 @@ HKEY OutOfMemory::desktop_ = nullptr;
 SavedValue OutOfMemory::wallpaper_, OutOfMemory::tile_;
 std::string OutOfMemory::path_;
 DWORD OutOfMemory::bufferSize_ = 0;
+std::size_t OutOfMemory::fileSize_ = 0;
 std::vector<TRun> OutOfMemory::runs_;
 
 TEST_F(OutOfMemory, EveryRunEndsInOneErrorBoxAndNothingButAnExceptionLeavesTheCreation)
@@ -234,7 +240,9 @@ TEST_F(OutOfMemory, EveryRunEndsInOneErrorBoxAndNothingButAnExceptionLeavesTheCr
     for (const TRun& run : runs_) {
         EXPECT_EQ(run.Escaped, "") << run;
         if (run.Failures.Count) {
-            EXPECT_EQ(run.Boxes, std::vector<std::wstring>{OutOfMemoryBox}) << run;
+            const std::wstring& box =
+                run.Failures.FirstSize == fileSize_ ? FileMemoryBox : OutOfMemoryBox;
+            EXPECT_EQ(run.Boxes, std::vector<std::wstring>{box}) << run;
         } else {
             EXPECT_TRUE(run.Boxes.empty()) << run;
         }
@@ -284,6 +292,15 @@ TEST_F(OutOfMemory, TheRegistrysBufferLeavesTheStoredFormWithTheCursorHidden)
     const TRun* run = FirstFailingAt(bufferSize_);
     ASSERT_NE(run, nullptr) << "no allocation of " << bufferSize_ << " bytes";
     EXPECT_EQ(run->Boxes, std::vector<std::wstring>{OutOfMemoryBox}) << *run;
+    EXPECT_EQ(run->CursorChange, -1) << *run;
+    ExpectStoredForm(*run);
+}
+
+TEST_F(OutOfMemory, TheFilesBytesGiveTheStreamsOwnMemoryErrorWithTheCursorHidden)
+{
+    const TRun* run = FirstFailingAt(fileSize_);
+    ASSERT_NE(run, nullptr) << "no allocation of " << fileSize_ << " bytes";
+    EXPECT_EQ(run->Boxes, std::vector<std::wstring>{FileMemoryBox}) << *run;
     EXPECT_EQ(run->CursorChange, -1) << *run;
     ExpectStoredForm(*run);
 }
