@@ -31,19 +31,20 @@ bool Leaving(const CWPSTRUCT& m)
 
 } // namespace
 
-extern "C" __declspec(dllexport) LRESULT CALLBACK RecordHides(int code, WPARAM wParam, LPARAM lParam)
+extern "C" __declspec(dllexport) LRESULT CALLBACK RecordHides(int code, WPARAM wParam,
+                                                               LPARAM lParam)
 {
-    const auto& m = *reinterpret_cast<const CWPSTRUCT*>(lParam);
-    e2e::HideRecord* record = Record();
-    if (code == HC_ACTION && record && Leaving(m) && IsWindowVisible(m.hwnd) &&
-        GetAncestor(m.hwnd, GA_ROOT) == m.hwnd) {
+    e2e::HideRecord* record = code == HC_ACTION ? Record() : nullptr;
+    const auto* m = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (record && Leaving(*m) && IsWindowVisible(m->hwnd) &&
+        GetAncestor(m->hwnd, GA_ROOT) == m->hwnd) {
         CURSORINFO cursor{};
         cursor.cbSize = sizeof cursor;
         GetCursorInfo(&cursor);
         const LONG slot = InterlockedIncrement(&record->Count) - 1;
         if (slot < LONG(sizeof record->Entries / sizeof record->Entries[0]))
-            record->Entries[slot] = {DWORD(reinterpret_cast<UINT_PTR>(m.hwnd)),
-                                     GetForegroundWindow() == m.hwnd,
+            record->Entries[slot] = {DWORD(reinterpret_cast<UINT_PTR>(m->hwnd)),
+                                     GetForegroundWindow() == m->hwnd,
                                      (cursor.flags & CURSOR_SHOWING) != 0};
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
