@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <stdexcept>
 
 namespace e2e {
@@ -148,9 +149,57 @@ const std::vector<std::uint32_t>& StopIconPixels()
     return pixels;
 }
 
+namespace {
+
+// The memory that the hook writes in, made once for the driver's life.
+HideRecord& SharedHideRecord()
+{
+    static HideRecord* const record = [] {
+        HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                            sizeof(HideRecord), HideRecordName);
+        void* view = mapping ? MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, sizeof(HideRecord))
+                             : nullptr;
+        if (!view)
+            throw std::runtime_error("cannot share memory with the hook: error " +
+                                     std::to_string(GetLastError()));
+        return static_cast<HideRecord*>(view);
+    }();
+    return *record;
+}
+
+} // namespace
+
+HideWatch::HideWatch(DWORD thread)
+{
+    static const HMODULE module = LoadLibraryW(WindowsPath(Widen(E2E_HIDE_HOOK_DLL)).c_str());
+    const auto proc = module ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(
+                                   GetProcAddress(module, HideHookProc)))
+                             : nullptr;
+    if (!proc)
+        throw std::runtime_error("cannot load the hook " E2E_HIDE_HOOK_DLL);
+    HideRecord& record = SharedHideRecord();
+    InterlockedExchange(&record.Count, 0);
+    Hook_ = SetWindowsHookExW(WH_CALLWNDPROC, proc, module, thread);
+    if (!Hook_)
+        throw std::runtime_error("cannot set the hook: error " + std::to_string(GetLastError()));
+}
+
+HideWatch::~HideWatch() { UnhookWindowsHookEx(Hook_); }
+
+std::optional<HideRecord::Entry> HideWatch::FirstFor(HWND window) const
+{
+    const HideRecord& record = SharedHideRecord();
+    const LONG count = std::min<LONG>(record.Count, LONG(std::size(record.Entries)));
+    for (LONG i = 0; i < count; ++i)
+        if (record.Entries[i].Window == DWORD(reinterpret_cast<UINT_PTR>(window)))
+            return record.Entries[i];
+    return std::nullopt;
+}
+
 void ZandrelTest::Start(const std::wstring& arguments, const std::wstring& exe)
 {
     Zandrel = std::make_unique<Process>(exe, arguments);
+    Hides = std::make_unique<HideWatch>(Zandrel->ThreadId());
 }
 
 HWND ZandrelTest::WaitForApplicationWindow()
@@ -208,22 +257,18 @@ HWND ZandrelTest::WaitForErrorBox()
 
 ::testing::AssertionResult ZandrelTest::CursorShowsAgain(HWND form, bool expected)
 {
-    bool seen = false, showed = false;
-    WaitUntil([&] {
-        const HWND before = GetForegroundWindow();
-        const bool showing = CursorShowing();
-        if (before == form && GetForegroundWindow() == form) {
-            seen = true;
-            showed = showed || showing;
-            return showed && expected;
-        }
-        return true; // the form has lost the foreground
-    }, 20s);
-    if (!seen)
-        return ::testing::AssertionFailure() << "the form was not the foreground window";
-    if (showed != expected)
+    std::optional<HideRecord::Entry> hide;
+    WaitUntil([&] { return (hide = Hides->FirstFor(form)) || !Zandrel->Running(); }, 20s);
+    if (!hide)
+        hide = Hides->FirstFor(form); // made before the run ended
+    if (!hide)
         return ::testing::AssertionFailure()
-               << "the cursor " << (showed ? "showed" : "stayed hidden")
+               << "the hook in zandrel's thread saw the form neither hidden nor destroyed";
+    if (!hide->Foreground)
+        return ::testing::AssertionFailure() << "the form was not the foreground window";
+    if (bool(hide->CursorShowing) != expected)
+        return ::testing::AssertionFailure()
+               << "the cursor " << (hide->CursorShowing ? "showed" : "stayed hidden")
                << " while the form was the foreground window";
     return ::testing::AssertionSuccess();
 }
@@ -232,6 +277,7 @@ void ZandrelTest::TearDown()
 {
     ReleaseAll();
     Zandrel.reset();
+    Hides.reset();
 }
 
 } // namespace e2e

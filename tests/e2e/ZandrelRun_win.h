@@ -4,6 +4,7 @@
 
 #include "BmpBuilder.h"
 #include "Desktop_win.h"
+#include "HideRecord_win.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,22 @@ std::vector<std::uint32_t> IconPixels(HWND box);
 // The same for the icon that MB_ICONSTOP gives, from a box of the probe program; taken once.
 const std::vector<std::uint32_t>& StopIconPixels();
 
+// How the windows of a thread leave the screen, as a hook in that thread records it
+// (HideRecord_win.h); one at a time.
+class HideWatch {
+public:
+    explicit HideWatch(DWORD thread);
+    ~HideWatch();
+    HideWatch(const HideWatch&) = delete;
+    HideWatch& operator=(const HideWatch&) = delete;
+
+    // The first entry for the window, once the hook has made it.
+    std::optional<HideRecord::Entry> FirstFor(HWND window) const;
+
+private:
+    HHOOK Hook_;
+};
+
 class ZandrelTest : public ::testing::Test {
 protected:
     void Start(const std::wstring& arguments = L"", const std::wstring& exe = ZandrelExe());
@@ -55,15 +72,14 @@ protected:
     HWND WaitForForm();
     // The error box, once it is up.
     HWND WaitForErrorBox();
-    // Waits for the end of the run after a dismissal; hiding the focused window on exit can take
-    // Wine about two seconds.
+    // Waits for the end of the run after a dismissal; on bare X, hiding the focused window on
+    // exit can take Wine about two seconds (it waits for a window manager to answer).
     ::testing::AssertionResult EndsWithExitCode0();
     // A left press on the form: the form takes the mouse capture for the click that the release
     // would complete; fails when the run ends instead.
     ::testing::AssertionResult PressTakesTheCapture(HWND form);
-    // Whether the cursor shows for zandrel's thread, from the input just given until the form
-    // loses the foreground. The state can be read so late because Wine keeps the form, hidden by
-    // the exit procedures, as the foreground window for about two seconds.
+    // Whether the cursor shows for zandrel's thread when the form, still the foreground window,
+    // leaves the screen after the input just given (as the hook in zandrel's thread saw it).
     ::testing::AssertionResult CursorShowsAgain(HWND form, bool expected);
     std::string Windows() const { return Narrow(DescribeWindows(*Zandrel)); }
 
@@ -72,6 +88,7 @@ protected:
     DesktopSettings Settings;
     BackgroundColour Background{TestBackground};
     std::unique_ptr<Process> Zandrel;
+    std::unique_ptr<HideWatch> Hides;
 };
 
 } // namespace e2e
