@@ -1,6 +1,6 @@
 #include "Controls.h"
 
-#include "FormResource_win.h"
+#include "FormLayout.h"
 #include "Forms.h"
 #include "Graphics_win.h"
 #include "SysUtils.h"

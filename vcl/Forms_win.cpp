@@ -1,5 +1,6 @@
 #include "Forms.h"
 
+#include "FormLayout.h"
 #include "FormResource_win.h"
 #include "WideStrUtils_win.h"
 
