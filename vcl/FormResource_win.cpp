@@ -2,28 +2,20 @@
 
 #include "Consts.h"
 #include "Controls.h"
-#include "ExtCtrls.h"
 #include "SysUtils.h"
 
 #include <windows.h>
 
 namespace {
 
-// The classes a layout can create, by name.
-struct TRegisteredClass {
-    const char* Name;
-    TControl* (*Create)(TComponent* Owner);
-};
-
-const TRegisteredClass RegisteredClasses[] = {
-    {"TImage", [](TComponent* Owner) -> TControl* { return new TImage(Owner); }},
-};
+// Constant-initialised, so empty before any unit's start-up code runs.
+const TRegisteredClass* registeredClasses = nullptr;
 
 const TRegisteredClass* FindControlClass(const std::string& Name)
 {
-    for (const TRegisteredClass& c : RegisteredClasses)
-        if (Name == c.Name)
-            return &c;
+    for (const TRegisteredClass* c = registeredClasses; c; c = c->Next)
+        if (Name == c->Name)
+            return c;
     return nullptr;
 }
 
@@ -75,4 +67,10 @@ void ReadForm(TWinControl* Form, const TPublishedClass& Class, const std::string
     const TFormObject root = ParseFormLayout(Text, Class.ClassName);
     TFormReader reader(Form, Class);
     ReadObject(reader, Form, root);
+}
+
+void RegisterControlClass(TRegisteredClass& Class)
+{
+    Class.Next = registeredClasses;
+    registeredClasses = &Class;
 }
