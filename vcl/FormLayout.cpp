@@ -1,6 +1,7 @@
 #include "FormLayout.h"
 
 #include "SysUtils.h"
+#include "WideStrUtils.h"
 
 #include <cstdint>
 #include <limits>
@@ -186,8 +187,24 @@ private:
             token_.Kind = TToken::tkSymbol;
             token_.Symbol = c;
         } else {
-            Error(line_, std::string("unexpected character '") + c + "'");
+            Error(line_, "unexpected " + CharacterAt(pos_));
         }
+    }
+
+    // The character at Pos as a message shows it: a visible one in quotes, a whole UTF-8 sequence
+    // included; any other byte (a control character, a byte that starts no UTF-8 character) by its
+    // value, so that the message stays valid UTF-8 and has no NUL to cut it short.
+    std::string CharacterAt(std::size_t Pos) const
+    {
+        const unsigned char lead = static_cast<unsigned char>(text_[Pos]);
+        const std::size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        const std::string sequence = text_.substr(Pos, length);
+        const bool visible = lead < 0x80 ? lead > ' ' && lead != 0x7F
+                                         : sequence.size() == length && ValidUTF8(sequence) == sequence;
+        if (visible)
+            return "character '" + sequence + "'";
+        const char digits[] = "0123456789ABCDEF";
+        return std::string("byte 0x") + digits[lead >> 4] + digits[lead & 0xF];
     }
 
     [[noreturn]] void Error(int Line, const std::string& Problem) const

@@ -31,6 +31,10 @@ inline const TBadLayout BadTexts[] = {
     {"MissingEquals", "  Top 109\n", "line 3: expected '=' after Top"},
     {"SetNotClosed", "  Font.Style = [fsBold\n", "line 4: expected ',' or ']'"},
     {"StrayCharacter", "  Top = 1;\n", "line 3: unexpected character ';'"},
+    // Shown whole, or as the byte's value where the byte is no character one could show.
+    {"StrayCharacterOutsideASCII", "  Top = 1 é\n", "line 3: unexpected character 'é'"},
+    {"StrayByteOfNoCharacter", "  Top = 1\xFF\n", "line 3: unexpected byte 0xFF"},
+    {"StrayControlCharacter", "  Top = 1\x01\n", "line 3: unexpected byte 0x01"},
     {"EndMissing", "  object Image1: TImage\n", "'end' missing for Form1"},
 };
 
