@@ -46,9 +46,16 @@ public:
     }
 
 private:
+    // Each level is a call here, and the reading and the freeing of the objects recurse as well:
+    // a bound keeps a text of deep nesting from running out of stack. Far more than any form
+    // needs, as only a windowed control holds controls.
+    static constexpr int MaxDepth = 64;
+
     // token_ is 'object'; leaves token_ after the matching 'end'.
     TFormObject Object()
     {
+        if (++depth_ > MaxDepth)
+            Error(token_.Line, "objects nested more than " + std::to_string(MaxDepth) + " deep");
         TFormObject object;
         object.Line = token_.Line;
         Advance();
@@ -60,6 +67,7 @@ private:
         for (;;) {
             if (token_.IsIdent("end")) {
                 Advance();
+                --depth_;
                 return object;
             }
             if (token_.IsIdent("object")) {
@@ -216,6 +224,7 @@ private:
     const std::string& className_;
     std::size_t pos_ = 0;
     int line_ = 1;
+    int depth_ = 0; // of the objects open at token_
     TToken token_;
 };
 

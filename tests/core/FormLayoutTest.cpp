@@ -84,6 +84,33 @@ TEST(FormLayoutText, OfAnotherClassIsRefused)
     }
 }
 
+// Found with a layout of many thousand levels, which ran out of stack.
+TEST(FormLayoutText, NestedBeyond64ObjectsIsRefusedAtTheLevelTooMany)
+{
+    const auto nested = [](int Depth) {
+        std::string text;
+        for (int i = 0; i < Depth; ++i)
+            text += i == 0 ? "object Form1: TForm1\n" : "object Image1: TImage\n";
+        for (int i = 0; i < Depth; ++i)
+            text += "end\n";
+        return text;
+    };
+    const TFormObject root = ParseFormLayout(nested(64), "TForm1");
+    int depth = 1;
+    for (const TFormObject* o = &root; !o->Children.empty(); o = &o->Children[0])
+        ++depth;
+    EXPECT_EQ(depth, 64);
+    for (const int tooDeep : {65, 100000}) {
+        SCOPED_TRACE(tooDeep);
+        try {
+            ParseFormLayout(nested(tooDeep), "TForm1");
+            FAIL() << "the layout was accepted";
+        } catch (const EReadError& e) {
+            EXPECT_EQ(e.Message(), "TForm1 layout, line 65: objects nested more than 64 deep");
+        }
+    }
+}
+
 class FormLayoutTextError : public ::testing::TestWithParam<TBadLayout> {};
 
 TEST_P(FormLayoutTextError, IsAReadErrorNamingTheLineAndTheFault)
