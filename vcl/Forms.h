@@ -37,6 +37,7 @@ public:
 
     const std::string& Caption() const { return caption_; }
     void SetCaption(const std::string& Value);
+    // Stored by the layout (ReadProperty takes bsNone and refuses any other), so always bsNone.
     TFormBorderStyle BorderStyle() const { return bsNone; }
     // Without a border the client area is the whole window.
     int ClientWidth() const { return Width(); }
@@ -133,8 +134,10 @@ public:
     HWND Handle() const { return WindowHandle(); }
     // Null until the first form has been created, then that form.
     TForm* MainForm() const { return mainForm_; }
+    // Always true: Run shows the main form. Nothing reads it; it names what the program relies on.
     bool ShowMainForm() const { return true; }
-    // True once the message loop has taken the quit message.
+    // True once the message loop has taken the quit message. The loop tests the field itself;
+    // kept for a program that runs a loop of its own with ProcessMessages.
     bool Terminated() const { return terminated_; }
 
     template <class T>
