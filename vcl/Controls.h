@@ -38,7 +38,7 @@ struct TCreateParams {
 // The native window of an object. Every window of the class library is made here and has the one
 // window procedure of the library, which finds the object (given to CreateWindowEx, kept in
 // GWLP_USERDATA from WM_NCCREATE to WM_NCDESTROY) and hands it the message. No exception leaves
-// that procedure: one that leaves the object's WndProc goes to Application->HandleException.
+// that procedure: one that leaves the object's WndProc goes to the exception handler.
 class TNativeWindow {
 public:
     TNativeWindow(const TNativeWindow&) = delete;
@@ -48,6 +48,15 @@ public:
 
     // The object of a window made by the class library; null for any other window.
     static TNativeWindow* FromHandle(HWND Window);
+
+    // What the window procedure hands an exception to: called inside the catch handler, so that
+    // it can rethrow to learn the kind, with the object the window reports for (its Sender). The
+    // application installs its report when it is made. With none installed the exception is
+    // dropped all the same: no C++ exception may unwind through user32's frames, which called the
+    // procedure.
+    using TExceptionHandler = void (*)(TObject* Sender) noexcept;
+    static TExceptionHandler ExceptionHandler() { return exceptionHandler_; }
+    static void SetExceptionHandler(TExceptionHandler Handler) { exceptionHandler_ = Handler; }
 
 protected:
     // Sender: what an exception from this window's messages is reported for.
@@ -67,6 +76,9 @@ protected:
 private:
     static LRESULT CALLBACK WindowProcedure(HWND Window, UINT Msg, WPARAM WParam, LPARAM LParam);
 
+    // Constant-initialised: null until the application installs its report, whatever order the
+    // units start in.
+    static inline TExceptionHandler exceptionHandler_ = nullptr;
     TObject* sender_;
     HWND handle_ = nullptr;
 };

@@ -1,7 +1,6 @@
 #include "Controls.h"
 
-#include "FormResource_win.h"
-#include "Forms.h"
+#include "FormLayout.h"
 #include "Graphics_win.h"
 #include "SysUtils.h"
 #include "WideStrUtils_win.h"
@@ -112,12 +111,12 @@ LRESULT CALLBACK TNativeWindow::WindowProcedure(HWND Window, UINT Msg, WPARAM WP
 
     TMessage message{Msg, WParam, LParam, 0};
     // No C++ exception may unwind through user32's frames, which called this procedure: every
-    // one stops here and goes to the application's error report.
+    // one stops here and goes to the exception handler, the application's error report.
     try {
         self->WndProc(message);
     } catch (...) {
-        if (Application)
-            Application->HandleException(self->sender_);
+        if (const TExceptionHandler handler = exceptionHandler_)
+            handler(self->sender_);
     }
     if (Msg == WM_NCDESTROY) {
         SetWindowLongPtrW(Window, GWLP_USERDATA, 0);

@@ -4,91 +4,14 @@
 
 #include "Classes.h"
 #include "Controls.h"
+#include "FormLayout.h"
 #include "Graphics.h"
 #include "SysUtils.h"
 
 #include <windows.h>
 
-#include <cstdint>
 #include <new>
 #include <string>
-#include <vector>
-
-class TForm;
-
-// What a form class publishes to its layout, by name: the class's own name (which names its form
-// resource too), the fields that the layout's components are put into, and the event handlers.
-struct TPublishedField {
-    const char* Name;
-    // Puts Component into the field of Form; false when Component is not of the field's class.
-    bool (*Bind)(TForm* Form, TComponent* Component);
-};
-
-struct TPublishedMethod {
-    const char* Name;
-    // The method bound to Form as an event; exactly one of the two is set, by its signature.
-    TNotifyEvent (*NotifyEvent)(TForm* Form);
-    TKeyEvent (*KeyEvent)(TForm* Form);
-};
-
-struct TPublishedClass {
-    const char* ClassName;
-    std::vector<TPublishedField> Fields;
-    std::vector<TPublishedMethod> Methods;
-};
-
-namespace FormsDetail {
-template <class Member> struct TFieldOf;
-template <class Form_, class Component_> struct TFieldOf<Component_* Form_::*> {
-    using Form = Form_;
-    using Component = Component_;
-};
-template <class Member> struct TMethodOf;
-template <class Form_> struct TMethodOf<void (Form_::*)(TObject*)> {
-    using Form = Form_;
-    static constexpr bool Notify = true;
-};
-template <class Form_> struct TMethodOf<void (Form_::*)(TObject*, WORD&, TShiftState)> {
-    using Form = Form_;
-    static constexpr bool Notify = false;
-};
-} // namespace FormsDetail
-
-// PublishedField<&TForm1::Image1>("Image1"): a component field of a form class.
-template <auto Field>
-TPublishedField PublishedField(const char* Name)
-{
-    using Traits = FormsDetail::TFieldOf<decltype(Field)>;
-    return {Name, [](TForm* Form, TComponent* Component) {
-                auto* typed = dynamic_cast<typename Traits::Component*>(Component);
-                if (typed)
-                    static_cast<typename Traits::Form*>(Form)->*Field = typed;
-                return typed != nullptr;
-            }};
-}
-
-// PublishedMethod<&TForm1::Image1Click>("Image1Click"): a TNotifyEvent or TKeyEvent handler.
-template <auto Method>
-TPublishedMethod PublishedMethod(const char* Name)
-{
-    using Traits = FormsDetail::TMethodOf<decltype(Method)>;
-    using Form = typename Traits::Form;
-    TPublishedMethod published{Name, nullptr, nullptr};
-    if constexpr (Traits::Notify) {
-        published.NotifyEvent = [](TForm* AForm) -> TNotifyEvent {
-            Form* form = static_cast<Form*>(AForm);
-            return [form](TObject* Sender) { (form->*Method)(Sender); };
-        };
-    } else {
-        published.KeyEvent = [](TForm* AForm) -> TKeyEvent {
-            Form* form = static_cast<Form*>(AForm);
-            return [form](TObject* Sender, std::uint16_t& Key, TShiftState Shift) {
-                (form->*Method)(Sender, Key, Shift);
-            };
-        };
-    }
-    return published;
-}
 
 // The one kind of border this class library makes: none. The window is all client area.
 enum TFormBorderStyle { bsNone };
@@ -114,6 +37,7 @@ public:
 
     const std::string& Caption() const { return caption_; }
     void SetCaption(const std::string& Value);
+    // Stored by the layout (ReadProperty takes bsNone and refuses any other), so always bsNone.
     TFormBorderStyle BorderStyle() const { return bsNone; }
     // Without a border the client area is the whole window.
     int ClientWidth() const { return Width(); }
@@ -210,8 +134,10 @@ public:
     HWND Handle() const { return WindowHandle(); }
     // Null until the first form has been created, then that form.
     TForm* MainForm() const { return mainForm_; }
+    // Always true: Run shows the main form. Nothing reads it; it names what the program relies on.
     bool ShowMainForm() const { return true; }
-    // True once the message loop has taken the quit message.
+    // True once the message loop has taken the quit message. The loop tests the field itself;
+    // kept for a program that runs a loop of its own with ProcessMessages.
     bool Terminated() const { return terminated_; }
 
     template <class T>

@@ -1,5 +1,6 @@
 #include "Forms.h"
 
+#include "FormLayout.h"
 #include "FormResource_win.h"
 #include "WideStrUtils_win.h"
 
@@ -171,6 +172,14 @@ void FreeApplication()
     std::exit(0);
 }
 
+// Where the window procedure sends the exceptions it stops (Controls.h): the application's report.
+// Before Application is set, and once it has been freed, they are dropped.
+void ReportWindowException(TObject* Sender) noexcept
+{
+    if (Application)
+        Application->HandleException(Sender);
+}
+
 // Application and its window exist before WinMain runs. The exit procedures run in the reverse
 // order of their registration, so the shutdown that Run registers later runs before this one.
 // While the constructor runs, Application is still null (zero before any start-up code runs).
@@ -322,6 +331,7 @@ void TForm::ReadProperty(TFormReader& Reader, const TFormProperty& Property)
 
 TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner), TNativeWindow(this)
 {
+    SetExceptionHandler(&ReportWindowException);
     const HINSTANCE instance = GetModuleHandleA(nullptr);
     icon_ = LoadIconA(instance, "MAINICON");
     if (!icon_)

@@ -1,5 +1,6 @@
 // The form layout reader: the program's own layout applied to a form with the program's published
-// names, and what the reader refuses.
+// names, and what a form refuses. What the parser refuses is tested natively (tests/core).
+#include "BadLayouts.h"
 #include "ExtCtrls.h"
 #include "FormResource_win.h"
 #include "Forms.h"
@@ -94,23 +95,15 @@ TEST(FormLayout, TheProgramsLayoutSetsEveryStoredPropertyAndBindsItsNames)
               "FormPaint(Form1) Image1Click(Form1) Image1Click(Image1) FormKeyDown(Form1, 27) ");
 }
 
-struct TBadLayout {
-    const char* Name;
-    const char* Body;     // the lines between "object Form1: TForm1" and its "end"
-    const char* Expected; // part of the message, with the line of the fault
-};
-
-void PrintTo(const TBadLayout& c, std::ostream* os) { *os << c.Name; }
+using layouts::TBadLayout;
 
 class FormLayoutError : public ::testing::TestWithParam<TBadLayout> {};
 
 TEST_P(FormLayoutError, IsAReadErrorNamingTheLineAndTheFault)
 {
-    const std::string text = std::string("object Form1: TForm1\n  Left = 1\n") +
-                             GetParam().Body + "end\n";
     auto form = std::make_unique<TLayoutForm>(nullptr);
     try {
-        ReadForm(form.get(), TLayoutForm::Published, text);
+        ReadForm(form.get(), TLayoutForm::Published, layouts::Text(GetParam()));
         FAIL() << "the layout was accepted";
     } catch (const EReadError& e) {
         EXPECT_NE(e.Message().find(GetParam().Expected), std::string::npos) << e.Message();
@@ -118,64 +111,39 @@ TEST_P(FormLayoutError, IsAReadErrorNamingTheLineAndTheFault)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Layouts, FormLayoutError,
-    ::testing::Values(
-        TBadLayout{"UnknownClass", "  object Panel1: TPanel\n  end\n",
-                   "line 3: unknown class TPanel"},
-        TBadLayout{"UnknownFormProperty", "  Bogus = 1\n", "line 3: Form1.Bogus: unknown property"},
-        TBadLayout{"UnknownImageProperty",
-                   "  object Image1: TImage\n    Stretch = True\n  end\n",
-                   "line 4: Image1.Stretch: unknown property"},
-        TBadLayout{"PropertyOfTheFormOnTheImage",
-                   "  object Image1: TImage\n    OnCreate = FormPaint\n  end\n",
-                   "line 4: Image1.OnCreate: unknown property"},
-        TBadLayout{"UnknownHandler", "  OnClick = FormClick\n",
-                   "line 3: Form1.OnClick: no published method FormClick"},
-        TBadLayout{"KeyHandlerForAClick", "  OnClick = FormKeyDown\n",
-                   "line 3: Form1.OnClick: FormKeyDown does not take (TObject* Sender)"},
-        TBadLayout{"ClickHandlerForAKey", "  OnKeyDown = Image1Click\n",
-                   "line 3: Form1.OnKeyDown: Image1Click does not take"},
-        TBadLayout{"FieldOfAnotherClass", "  object NotAnImage: TImage\n  end\n",
-                   "line 3: the field NotAnImage is not a TImage"},
-        TBadLayout{"SecondComponentOfAName",
-                   "  object Image1: TImage\n  end\n  object Image1: TImage\n  end\n",
-                   "line 5: a second component named Image1"},
-        TBadLayout{"ControlInAnImage",
-                   "  object Image1: TImage\n    object Image2: TImage\n    end\n  end\n",
-                   "line 4: a TImage cannot hold controls"},
-        TBadLayout{"UnsupportedBorder", "  BorderStyle = bsSizeable\n",
-                   "line 3: Form1.BorderStyle: only bsNone is supported"},
-        TBadLayout{"UnknownColour", "  Font.Color = clMauve\n", "line 3: Form1.Font.Color: unknown colour"},
-        TBadLayout{"UnknownFontStyle", "  Font.Style = [fsBold, fsShadow]\n",
-                   "line 3: Form1.Font.Style: unknown font style fsShadow"},
-        TBadLayout{"StringForAnInteger", "  Top = '109'\n",
-                   "line 3: Form1.Top: expected an integer, not a string"},
-        TBadLayout{"IntegerBeyond32Bits", "  Top = 2147483648\n", "line 3: integer out of range"},
-        TBadLayout{"StringNotClosed", "  Caption = 'Form1\n", "line 3: string not closed"},
-        TBadLayout{"MissingEquals", "  Top 109\n", "line 3: expected '=' after Top"},
-        TBadLayout{"SetNotClosed", "  Font.Style = [fsBold\n", "line 4: expected ',' or ']'"},
-        TBadLayout{"StrayCharacter", "  Top = 1;\n", "line 3: unexpected character ';'"},
-        TBadLayout{"EndMissing", "  object Image1: TImage\n", "'end' missing for Form1"}),
+    Layouts, FormLayoutError, ::testing::ValuesIn(layouts::BadReadings),
     [](const ::testing::TestParamInfo<TBadLayout>& info) { return std::string(info.param.Name); });
 
-TEST(FormLayout, OfAnotherClassIsRefused)
+// The reader knows the names without <windows.h>: they must be the system's numbers.
+TEST(FormLayout, ColourAndCharacterSetNamesAreTheSystemsNumbers)
 {
-    auto form = std::make_unique<TLayoutForm>(nullptr);
-    try {
-        ReadForm(form.get(), TLayoutForm::Published, "object Form2: TForm2\nend\n");
-        FAIL() << "the layout was accepted";
-    } catch (const EReadError& e) {
-        EXPECT_EQ(e.Message(), "TForm1 layout, line 1: it is the layout of TForm2");
+    const auto read = [](const std::string& Property) {
+        auto form = std::make_unique<TLayoutForm>(nullptr);
+        ReadForm(form.get(), TLayoutForm::Published,
+                 "object Form1: TForm1\n  " + Property + "\nend\n");
+        return form;
+    };
+    const struct {
+        const char* Name;
+        int Index;
+    } colours[] = {{"clBackground", COLOR_BACKGROUND}, {"clWindow", COLOR_WINDOW},
+                   {"clWindowText", COLOR_WINDOWTEXT}, {"clBtnFace", COLOR_BTNFACE}};
+    for (const auto& c : colours) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(read(std::string("Color = ") + c.Name)->Color(), TColor(0x80000000 | c.Index));
     }
-}
-
-TEST(FormLayout, StringsKeepDoubledQuotesAndAByteOrderMarkIsSkipped)
-{
-    auto form = std::make_unique<TLayoutForm>(nullptr);
-    ReadForm(form.get(), TLayoutForm::Published,
-             "\xEF\xBB\xBFobject Form1: TForm1\r\n  Caption = 'it''s'\r\n  Color = 255\r\nend\r\n");
-    EXPECT_EQ(form->Caption(), "it's");
-    EXPECT_EQ(form->Color(), 255);
+#define NAMED(Constant) {#Constant, Constant}
+    const struct {
+        const char* Name;
+        int Charset;
+    } charsets[] = {NAMED(ANSI_CHARSET),     NAMED(DEFAULT_CHARSET), NAMED(SYMBOL_CHARSET),
+                    NAMED(SHIFTJIS_CHARSET), NAMED(HANGEUL_CHARSET), NAMED(GB2312_CHARSET),
+                    NAMED(CHINESEBIG5_CHARSET), NAMED(OEM_CHARSET)};
+#undef NAMED
+    for (const auto& c : charsets) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(read(std::string("Font.Charset = ") + c.Name)->Font()->Charset, c.Charset);
+    }
 }
 
 TEST(FormLayout, AMissingResourceIsEResNotFoundWithTheClassName)

@@ -599,4 +599,25 @@ TEST(WindowProcedureBarrierCapture, TheReportCancelsAMouseCapture)
     EXPECT_EQ(f.Clicks, "") << "the cancelled press makes no click";
 }
 
+TEST(WindowProcedureBarrierWithoutHandler, StillStopsTheExceptionAndTheWindowGoesOn)
+{
+    ASSERT_NE(TNativeWindow::ExceptionHandler(), nullptr) << "the application installs its report";
+    struct TUninstalled {
+        TNativeWindow::TExceptionHandler Installed = TNativeWindow::ExceptionHandler();
+        TUninstalled() { TNativeWindow::SetExceptionHandler(nullptr); }
+        ~TUninstalled() { TNativeWindow::SetExceptionHandler(Installed); }
+    } uninstalled;
+    TClickFixture f;
+    int keys = 0;
+    f.Form->OnKeyDown = [&](TObject*, WORD&, TShiftState) {
+        ++keys;
+        throw Exception("nobody to tell");
+    };
+    TBoxCatcher boxes;
+    SendMessageW(f.Form->Handle(), WM_KEYDOWN, 'A', 1);
+    SendMessageW(f.Form->Handle(), WM_KEYDOWN, 'B', 1);
+    EXPECT_EQ(keys, 2);
+    EXPECT_TRUE(boxes.Boxes.empty());
+}
+
 } // namespace
