@@ -2,6 +2,8 @@
 // gives it, through the Win32 calls a test program may make from outside that program.
 #pragma once
 
+#include "SavedRegistryValue_win.h"
+
 #include <windows.h>
 
 #include <chrono>
@@ -37,14 +39,8 @@ public:
     void SetDword(const wchar_t* name, DWORD value);
 
 private:
-    struct Saved {
-        std::wstring Name;
-        bool Present = false;
-        DWORD Type = 0;
-        std::vector<BYTE> Data;
-    };
-    HKEY Key_ = nullptr;
-    std::vector<Saved> Saved_;
+    HKEY Key_;
+    SavedRegistryValue Wallpaper_, TileWallpaper_; // put back with handles of their own
 };
 
 // The desktop background colour (COLOR_BACKGROUND), changed for the life of the object.

@@ -18,6 +18,7 @@
 #include <windows.h>
 
 #include <exception>
+#include <optional>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -144,8 +145,8 @@ protected:
         ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, KEY_ALL_ACCESS,
                                 &desktop_),
                   ERROR_SUCCESS);
-        wallpaper_ = SavedValue::Of(desktop_, L"Wallpaper");
-        tile_ = SavedValue::Of(desktop_, L"TileWallpaper");
+        wallpaper_.emplace(desktop_, L"Wallpaper");
+        tile_.emplace(desktop_, L"TileWallpaper");
 
         char folder[MAX_PATH] = "";
         GetTempPathA(MAX_PATH, folder);
@@ -188,9 +189,13 @@ protected:
     static void TearDownTestSuite()
     {
         runs_.clear();
+        if (wallpaper_ && tile_) {
+            EXPECT_EQ(wallpaper_->PutBack(), ERROR_SUCCESS);
+            EXPECT_EQ(tile_->PutBack(), ERROR_SUCCESS);
+        }
+        wallpaper_.reset();
+        tile_.reset();
         if (desktop_) {
-            EXPECT_EQ(wallpaper_.PutBack(desktop_, L"Wallpaper"), ERROR_SUCCESS);
-            EXPECT_EQ(tile_.PutBack(desktop_, L"TileWallpaper"), ERROR_SUCCESS);
             RegCloseKey(desktop_);
             desktop_ = nullptr;
         }
@@ -221,7 +226,7 @@ protected:
     }
 
     static HKEY desktop_;
-    static SavedValue wallpaper_, tile_;
+    static std::optional<SavedRegistryValue> wallpaper_, tile_;
     static std::string path_;
     static DWORD bufferSize_;
     static std::size_t fileSize_;
@@ -229,7 +234,7 @@ protected:
 };
 
 HKEY OutOfMemory::desktop_ = nullptr;
-SavedValue OutOfMemory::wallpaper_, OutOfMemory::tile_;
+std::optional<SavedRegistryValue> OutOfMemory::wallpaper_, OutOfMemory::tile_;
 std::string OutOfMemory::path_;
 DWORD OutOfMemory::bufferSize_ = 0;
 std::size_t OutOfMemory::fileSize_ = 0;
