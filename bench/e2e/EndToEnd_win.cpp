@@ -12,6 +12,7 @@
 #include "Baseline.h"
 #include "BmpBuilder.h"
 #include "SavedRegistryValue_win.h"
+#include "WindowsPath.h"
 
 #include <windows.h>
 #include <psapi.h>
@@ -39,12 +40,6 @@ double NowMs()
     LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
     return double(now.QuadPart) * 1000.0 / double(frequency);
-}
-
-std::string WindowsPath(std::string path)
-{
-    std::replace(path.begin(), path.end(), '/', '\\');
-    return path;
 }
 
 std::string FolderOf(const std::string& path)
@@ -298,8 +293,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: zandrel_e2e ZANDREL_EXE BASELINE_EXE OUT_JSON [RUNS]\n");
         return 2;
     }
-    const std::string zandrel = WindowsPath(argv[1]), baseline = WindowsPath(argv[2]);
-    const std::string out = WindowsPath(argv[3]);
+    const std::string zandrel = WindowsPath(std::string(argv[1]));
+    const std::string baseline = WindowsPath(std::string(argv[2]));
+    const std::string out = WindowsPath(std::string(argv[3]));
     const int runs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 5;
     const int W = GetSystemMetrics(SM_CXSCREEN), H = GetSystemMetrics(SM_CYSCREEN);
     if (W != PictureWidth || H != PictureHeight)

@@ -39,14 +39,6 @@ std::string Narrow(const std::wstring& text)
     return out;
 }
 
-std::wstring WindowsPath(std::wstring path)
-{
-    for (wchar_t& c : path)
-        if (c == L'/')
-            c = L'\\';
-    return path;
-}
-
 // ---------------------------------------------------------------------------------------------
 
 namespace {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "SavedRegistryValue_win.h"
+#include "WindowsPath.h"
 
 #include <windows.h>
 
@@ -22,9 +23,6 @@ bool WaitUntil(const std::function<bool()>& cond, std::chrono::milliseconds limi
 
 std::wstring Widen(const std::string& utf8);
 std::string Narrow(const std::wstring& text);
-
-// The path of a file with forward slashes (as CMake writes them) in the Windows form.
-std::wstring WindowsPath(std::wstring path);
 
 // The two wallpaper values under HKCU\Control Panel\Desktop, saved when made and put back, type,
 // data and absence alike, when destroyed.
