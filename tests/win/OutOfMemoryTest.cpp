@@ -214,6 +214,18 @@ protected:
         return nullptr;
     }
 
+    // The first run whose first failed allocation asked for Size bytes, a step after the cursor is
+    // hidden: it shows Box, then the stored form, the cursor still hidden.
+    static void ExpectBoxThenStoredFormWithTheCursorHidden(std::size_t Size,
+                                                           const std::wstring& Box)
+    {
+        const TRun* run = FirstFailingAt(Size);
+        ASSERT_NE(run, nullptr) << "no allocation of " << Size << " bytes";
+        EXPECT_EQ(run->Boxes, std::vector<std::wstring>{Box}) << *run;
+        EXPECT_EQ(run->CursorChange, -1) << *run;
+        ExpectStoredForm(*run);
+    }
+
     static void ExpectStoredForm(const TRun& run)
     {
         ASSERT_TRUE(run.Created) << run;
@@ -294,20 +306,12 @@ TEST_F(OutOfMemory, TheSetUpsFirstStepLeavesTheStoredFormWithTheCursorShown)
 
 TEST_F(OutOfMemory, TheRegistrysBufferLeavesTheStoredFormWithTheCursorHidden)
 {
-    const TRun* run = FirstFailingAt(bufferSize_);
-    ASSERT_NE(run, nullptr) << "no allocation of " << bufferSize_ << " bytes";
-    EXPECT_EQ(run->Boxes, std::vector<std::wstring>{OutOfMemoryBox}) << *run;
-    EXPECT_EQ(run->CursorChange, -1) << *run;
-    ExpectStoredForm(*run);
+    ExpectBoxThenStoredFormWithTheCursorHidden(bufferSize_, OutOfMemoryBox);
 }
 
 TEST_F(OutOfMemory, TheFilesBytesGiveTheStreamsOwnMemoryErrorWithTheCursorHidden)
 {
-    const TRun* run = FirstFailingAt(fileSize_);
-    ASSERT_NE(run, nullptr) << "no allocation of " << fileSize_ << " bytes";
-    EXPECT_EQ(run->Boxes, std::vector<std::wstring>{FileMemoryBox}) << *run;
-    EXPECT_EQ(run->CursorChange, -1) << *run;
-    ExpectStoredForm(*run);
+    ExpectBoxThenStoredFormWithTheCursorHidden(fileSize_, FileMemoryBox);
 }
 
 // Without any memory the error box still shows a message longer than it keeps in place, cut.
