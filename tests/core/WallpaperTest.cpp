@@ -1,7 +1,6 @@
 #include "BmpBuilder.h"
-#include "Consts.h"
 #include "Graphics.h"
-#include "SysUtils.h"
+#include "Outcome.h"
 #include "WallpaperPicture.h"
 #include "WallpaperSettings.h"
 
@@ -9,6 +8,8 @@
 
 #include <cstdio>
 #include <fstream>
+#include <string>
+#include <vector>
 
 TEST(PlacementOf, CentresOnlyForTheOneCharacterZero)
 {
@@ -63,31 +64,23 @@ TEST(LoadWallpaperBitmap, RaisesTheClassLibrarysErrors)
     const TempFile fiveBytes("zandrel-test-5.bmp", {'B', 'M', 0, 0, 0});
     const TempFile jpeg("zandrel-test.jpg", {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0,
                                              1, 1, 0, 0, 1, 0, 1, 0, 0});
-    TBitmap bitmap;
-    int w = 0, h = 0;
-    try {
-        LoadWallpaperBitmap(&bitmap, "", w, h);
-        FAIL() << "an empty path loaded";
-    } catch (const EFOpenError& e) {
-        EXPECT_EQ(e.Message(), "ﾌｧｲﾙ  は開けません");
-    }
-    try {
-        LoadWallpaperBitmap(&bitmap, "zandrel-test-missing.bmp", w, h);
-        FAIL() << "a missing file loaded";
-    } catch (const EFOpenError& e) {
-        EXPECT_EQ(e.Message(), "ﾌｧｲﾙ zandrel-test-missing.bmp は開けません");
-    }
-    try {
-        LoadWallpaperBitmap(&bitmap, fiveBytes.path, w, h);
-        FAIL() << "a 5-byte file loaded";
-    } catch (const EReadError& e) {
-        EXPECT_EQ(e.Message(), Consts::SReadError);
-    }
-    try {
-        LoadWallpaperBitmap(&bitmap, jpeg.path, w, h);
-        FAIL() << "a JPEG loaded";
-    } catch (const EInvalidGraphic& e) {
-        EXPECT_EQ(e.Message(), Consts::SInvalidBitmap);
+    const struct {
+        const char* name;
+        std::string path;
+        Outcome outcome;
+    } rows[] = {
+        {"an empty path", "", Outcome::OpenError},
+        {"a missing file", "zandrel-test-missing.bmp", Outcome::OpenError},
+        {"a 5-byte file", fiveBytes.path, Outcome::ReadError},
+        {"a JPEG", jpeg.path, Outcome::InvalidGraphic},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TBitmap bitmap;
+        int w = 0, h = 0;
+        EXPECT_STREQ(NameOf(OutcomeOf([&] { LoadWallpaperBitmap(&bitmap, row.path, w, h); },
+                                      row.path)),
+                     NameOf(row.outcome));
     }
 }
 
