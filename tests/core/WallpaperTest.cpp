@@ -185,10 +185,28 @@ TEST(ComposeWallpaper, TilingAPictureWithoutPixelsShowsTheDesktopColourAndEnds)
     centredEmpty.Expect([&](int, int) { return centredEmpty.desktop; });
 }
 
+// The surface is a view of no pixels over memory of 4 × 4: whatever the compositor wrote would show
+// there, where the null pixels of a buffer of no pixels would only crash.
 TEST(ComposeWallpaper, ASurfaceWithNoPixelsIsLeftAlone)
 {
-    for (const TWallpaperPlacement placement : {wpCentre, wpTile}) {
-        const Composed none(0, 0, 3, 3, placement);
-        EXPECT_TRUE(none.buffer.Empty());
-    }
+    const struct {
+        const char* name;
+        int W, H;
+    } surfaces[] = {{"0 x 0", 0, 0}, {"no columns", 0, 4}, {"no rows", 4, 0}};
+    TBitmap pictures[2]; // 3 × 3, and 1 × 1, which the canvas draws by a path of its own
+    const bmp::Bytes three = bmp::Rgb24(3, 3, bmp::Pattern), one = bmp::Rgb24(1, 1, bmp::Pattern);
+    pictures[0].LoadFromBytes(three.data(), three.size());
+    pictures[1].LoadFromBytes(one.data(), one.size());
+    for (const auto& surface : surfaces)
+        for (const TBitmap& picture : pictures)
+            for (const TWallpaperPlacement placement : {wpCentre, wpTile}) {
+                SCOPED_TRACE(std::string(surface.name) + ", " + std::to_string(picture.Width()) +
+                             " x " + std::to_string(picture.Height()) +
+                             (placement == wpCentre ? ", centred" : ", tiled"));
+                std::vector<TPixel> memory(16, White);
+                TCanvas canvas(TSurface{memory.data(), surface.W, surface.H, 4});
+                ComposeWallpaper(&canvas, surface.W, surface.H, &picture, picture.Width(),
+                                 picture.Height(), placement);
+                EXPECT_EQ(memory, std::vector<TPixel>(16, White));
+            }
 }
