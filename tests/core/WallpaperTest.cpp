@@ -1,13 +1,12 @@
 #include "BmpBuilder.h"
 #include "Graphics.h"
 #include "Outcome.h"
+#include "TempFolder.h"
 #include "WallpaperPicture.h"
 #include "WallpaperSettings.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -27,52 +26,38 @@ TEST(PlacementOf, CentresOnlyForTheOneCharacterZero)
     EXPECT_EQ(PlacementOf(TWallpaperSettings{"", std::string("0\0", 2)}), wpTile);
 }
 
-namespace {
-
-// A file in the test's working folder, removed again at the end of the test.
-struct TempFile {
-    std::string path;
-    TempFile(const char* name, const bmp::Bytes& bytes) : path(name)
-    {
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    }
-    ~TempFile() { std::remove(path.c_str()); }
-};
-
-} // namespace
-
 TEST(LoadWallpaperBitmap, ReadsAnyFileAsABitmapAndGivesTheHeadersSize)
 {
-    const TempFile bmpNamedJpeg("zandrel-test-picture.jpg", bmp::Rgb24(3, 2, bmp::Pattern));
+    const TempFolder folder;
+    const std::string bmpNamedJpeg = folder.Write("picture.jpg", bmp::Rgb24(3, 2, bmp::Pattern));
     TBitmap bitmap;
     int w = -1, h = -1;
-    LoadWallpaperBitmap(&bitmap, bmpNamedJpeg.path, w, h);
+    LoadWallpaperBitmap(&bitmap, bmpNamedJpeg, w, h);
     EXPECT_EQ(w, 3);
     EXPECT_EQ(h, 2);
     EXPECT_EQ(bitmap.Pixels().Row(1)[2], bmp::Pattern(2, 1));
 
-    const TempFile empty("zandrel-test-empty.bmp", {});
     TBitmap emptyBitmap;
-    LoadWallpaperBitmap(&emptyBitmap, empty.path, w, h);
+    LoadWallpaperBitmap(&emptyBitmap, folder.Write("empty.bmp", {}), w, h);
     EXPECT_EQ(w, 0);
     EXPECT_EQ(h, 0);
 }
 
 TEST(LoadWallpaperBitmap, RaisesTheClassLibrarysErrors)
 {
-    const TempFile fiveBytes("zandrel-test-5.bmp", {'B', 'M', 0, 0, 0});
-    const TempFile jpeg("zandrel-test.jpg", {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0,
-                                             1, 1, 0, 0, 1, 0, 1, 0, 0});
+    const TempFolder folder;
     const struct {
         const char* name;
         std::string path;
         Outcome outcome;
     } rows[] = {
         {"an empty path", "", Outcome::OpenError},
-        {"a missing file", "zandrel-test-missing.bmp", Outcome::OpenError},
-        {"a 5-byte file", fiveBytes.path, Outcome::ReadError},
-        {"a JPEG", jpeg.path, Outcome::InvalidGraphic},
+        {"a missing file", folder.Path("missing.bmp"), Outcome::OpenError},
+        {"a 5-byte file", folder.Write("5.bmp", {'B', 'M', 0, 0, 0}), Outcome::ReadError},
+        {"a JPEG",
+         folder.Write("photo.jpg", {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 0,
+                                    0, 1, 0, 1, 0, 0}),
+         Outcome::InvalidGraphic},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
