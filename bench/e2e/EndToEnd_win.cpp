@@ -11,6 +11,8 @@
 // the session's registry for the time of the run; the values found there are put back at the end.
 #include "Baseline.h"
 #include "BmpBuilder.h"
+#include "SavedRegistryValue_win.h"
+#include "WindowsPath.h"
 
 #include <windows.h>
 #include <psapi.h>
@@ -38,12 +40,6 @@ double NowMs()
     LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
     return double(now.QuadPart) * 1000.0 / double(frequency);
-}
-
-std::string WindowsPath(std::string path)
-{
-    std::replace(path.begin(), path.end(), '/', '\\');
-    return path;
 }
 
 std::string FolderOf(const std::string& path)
@@ -76,40 +72,12 @@ std::vector<TProbe> Probes(int width, int height, bool wallpaper)
     return probes;
 }
 
-class TRegistryValue {
-public:
-    TRegistryValue(HKEY key, const char* name) : key_(key), name_(name)
-    {
-        DWORD size = 0;
-        if (RegQueryValueExA(key_, name_, nullptr, &type_, nullptr, &size) == ERROR_SUCCESS) {
-            data_.resize(size);
-            present_ = RegQueryValueExA(key_, name_, nullptr, &type_, data_.data(), &size) ==
-                       ERROR_SUCCESS;
-        }
-    }
-    ~TRegistryValue()
-    {
-        if (present_)
-            RegSetValueExA(key_, name_, 0, type_, data_.data(), DWORD(data_.size()));
-        else
-            RegDeleteValueA(key_, name_);
-    }
-    TRegistryValue(const TRegistryValue&) = delete;
-    TRegistryValue& operator=(const TRegistryValue&) = delete;
-
-    void Set(const std::string& text)
-    {
-        RegSetValueExA(key_, name_, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                       DWORD(text.size() + 1));
-    }
-
-private:
-    HKEY key_;
-    const char* name_;
-    bool present_ = false;
-    DWORD type_ = 0;
-    std::vector<BYTE> data_;
-};
+// Text in the code page, as the command line gives the paths.
+void SetString(HKEY key, const char* name, const std::string& text)
+{
+    RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                   DWORD(text.size() + 1));
+}
 
 struct TFindWindow {
     DWORD Process;
@@ -325,8 +293,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: zandrel_e2e ZANDREL_EXE BASELINE_EXE OUT_JSON [RUNS]\n");
         return 2;
     }
-    const std::string zandrel = WindowsPath(argv[1]), baseline = WindowsPath(argv[2]);
-    const std::string out = WindowsPath(argv[3]);
+    const std::string zandrel = WindowsPath(std::string(argv[1]));
+    const std::string baseline = WindowsPath(std::string(argv[2]));
+    const std::string out = WindowsPath(std::string(argv[3]));
     const int runs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 5;
     const int W = GetSystemMetrics(SM_CXSCREEN), H = GetSystemMetrics(SM_CYSCREEN);
     if (W != PictureWidth || H != PictureHeight)
@@ -348,9 +317,11 @@ int main(int argc, char** argv)
                     KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &desktop, nullptr);
     std::vector<TRun> zandrelRuns, baselineRuns;
     {
-        TRegistryValue wallpaperValue(desktop, "Wallpaper"), tileValue(desktop, "TileWallpaper");
-        wallpaperValue.Set(wallpaper);
-        tileValue.Set("0"); // centred: the picture is the screen's size and covers it exactly
+        const SavedRegistryValue savedWallpaper(desktop, L"Wallpaper");
+        const SavedRegistryValue savedTile(desktop, L"TileWallpaper");
+        SetString(desktop, "Wallpaper", wallpaper);
+        // Centred: the picture is the screen's size and covers it exactly.
+        SetString(desktop, "TileWallpaper", "0");
         const std::vector<TProbe> picture = Probes(W, H, true), colour = Probes(W, H, false);
         // A first run of each, not counted, brings the programs and the file into the cache.
         RunOnce(baseline, colour, false);

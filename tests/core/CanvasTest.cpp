@@ -31,11 +31,24 @@ TBitmap PatternBitmap(int w, int h)
 
 TEST(ColorToPixel, SwapsColorRefIntoTheSurfaceLayoutAndLooksUpSystemColours)
 {
+    // Red, green and blue of values of their own: any other order of the bytes shows.
     EXPECT_EQ(ColorToPixel(TColor(0x00332211)), 0x00112233u);
+    EXPECT_EQ(ColorToPixel(TColor(0x000000FF)), 0x00FF0000u); // red
+    EXPECT_EQ(ColorToPixel(TColor(0x00FF0000)), 0x000000FFu); // blue
     EXPECT_EQ(ColorToPixel(clWhite), White);
+    EXPECT_EQ(ColorToPixel(clBlack), 0u);
+    // A system colour is the COLORREF that the system gives for its index, swapped as any other.
+    // (The desktop colour, natively and in Wine's prefix, has a red other than its blue: a system
+    // colour left unswapped shows on both.)
     const std::uint32_t desktop = Platform::SystemColor(1);
-    EXPECT_EQ(ColorToPixel(clBackground),
-              ((desktop & 0xFF) << 16) | (desktop & 0xFF00) | ((desktop >> 16) & 0xFF));
+    EXPECT_EQ(ColorToPixel(clBackground), ColorToPixel(TColor(desktop)));
+    const std::uint32_t face = Platform::SystemColor(15);
+    EXPECT_EQ(ColorToPixel(clBtnFace), ColorToPixel(TColor(face)));
+#if !defined(_WIN32)
+    // The native build's colours are those of a standard Windows desktop (Platform_native.cpp).
+    EXPECT_EQ(ColorToPixel(clBackground), 0x003A6EA5u);
+    EXPECT_EQ(ColorToPixel(clBtnFace), 0x00F0F0F0u);
+#endif
 }
 
 TEST(CanvasFillRect, FillsTheRectangleWithoutItsRightAndBottomEdgesClippedToTheSurface)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 TEST(Format, ReplacesTheOnePlaceholder)
 {
     EXPECT_EQ(Format(Consts::SFOpenError, "C:\\a.bmp"), "ﾌｧｲﾙ C:\\a.bmp は開けません");
@@ -22,17 +24,25 @@ TEST(Format, ShowsAnUnpairedSurrogateOfTheArgumentAsTheReplacementCharacter)
     EXPECT_EQ(Format(Consts::SInvalidRegType, "\xF0\x9F\x96\xBC"), "'\xF0\x9F\x96\xBC' のﾃﾞｰﾀ型が不正です");
 }
 
-TEST(Exceptions, FollowTheHierarchyOfTheClassLibrary)
+// What a handler of the base class catches: Derived is Base, as a public and unambiguous base.
+template <class Base, class Derived>
+constexpr bool Catches =
+    std::is_base_of_v<Base, Derived> && std::is_convertible_v<const Derived*, const Base*>;
+
+// The hierarchy of the class library, checked by the compiler.
+static_assert(Catches<EFilerError, EReadError>);
+static_assert(Catches<EStreamError, EReadError>);
+static_assert(Catches<EStreamError, EFOpenError>);
+static_assert(Catches<EOutOfMemory, EOutOfResources>);
+static_assert(Catches<Exception, EInvalidGraphic>);
+static_assert(Catches<Exception, ERegistryException>);
+static_assert(Catches<Exception, EInvalidOperation>);
+static_assert(Catches<Exception, EAbort>);
+// A file that cannot be opened is no reading error: a handler of EFilerError lets it pass.
+static_assert(!Catches<EFilerError, EFOpenError>);
+
+TEST(Exceptions, AHandlerOfTheBaseClassSeesTheMessage)
 {
-    // What a handler catching the base class would see.
-    EXPECT_THROW(throw EReadError("r"), EFilerError);
-    EXPECT_THROW(throw EReadError("r"), EStreamError);
-    EXPECT_THROW(throw EFOpenError("o"), EStreamError);
-    EXPECT_THROW(throw EOutOfResources("m"), EOutOfMemory);
-    EXPECT_THROW(throw EInvalidGraphic("g"), Exception);
-    EXPECT_THROW(throw ERegistryException("k"), Exception);
-    EXPECT_THROW(throw EInvalidOperation("c"), Exception);
-    EXPECT_THROW(throw EAbort(""), Exception);
     try {
         throw EFOpenError(Format(Consts::SFOpenError, "x"));
     } catch (const Exception& e) {

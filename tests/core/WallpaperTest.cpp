@@ -1,14 +1,14 @@
 #include "BmpBuilder.h"
-#include "Consts.h"
 #include "Graphics.h"
-#include "SysUtils.h"
+#include "Outcome.h"
+#include "TempFolder.h"
 #include "WallpaperPicture.h"
 #include "WallpaperSettings.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
+#include <string>
+#include <vector>
 
 TEST(PlacementOf, CentresOnlyForTheOneCharacterZero)
 {
@@ -26,68 +26,46 @@ TEST(PlacementOf, CentresOnlyForTheOneCharacterZero)
     EXPECT_EQ(PlacementOf(TWallpaperSettings{"", std::string("0\0", 2)}), wpTile);
 }
 
-namespace {
-
-// A file in the test's working folder, removed again at the end of the test.
-struct TempFile {
-    std::string path;
-    TempFile(const char* name, const bmp::Bytes& bytes) : path(name)
-    {
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    }
-    ~TempFile() { std::remove(path.c_str()); }
-};
-
-} // namespace
-
 TEST(LoadWallpaperBitmap, ReadsAnyFileAsABitmapAndGivesTheHeadersSize)
 {
-    const TempFile bmpNamedJpeg("zandrel-test-picture.jpg", bmp::Rgb24(3, 2, bmp::Pattern));
+    const TempFolder folder;
+    const std::string bmpNamedJpeg = folder.Write("picture.jpg", bmp::Rgb24(3, 2, bmp::Pattern));
     TBitmap bitmap;
     int w = -1, h = -1;
-    LoadWallpaperBitmap(&bitmap, bmpNamedJpeg.path, w, h);
+    LoadWallpaperBitmap(&bitmap, bmpNamedJpeg, w, h);
     EXPECT_EQ(w, 3);
     EXPECT_EQ(h, 2);
     EXPECT_EQ(bitmap.Pixels().Row(1)[2], bmp::Pattern(2, 1));
 
-    const TempFile empty("zandrel-test-empty.bmp", {});
     TBitmap emptyBitmap;
-    LoadWallpaperBitmap(&emptyBitmap, empty.path, w, h);
+    LoadWallpaperBitmap(&emptyBitmap, folder.Write("empty.bmp", {}), w, h);
     EXPECT_EQ(w, 0);
     EXPECT_EQ(h, 0);
 }
 
 TEST(LoadWallpaperBitmap, RaisesTheClassLibrarysErrors)
 {
-    const TempFile fiveBytes("zandrel-test-5.bmp", {'B', 'M', 0, 0, 0});
-    const TempFile jpeg("zandrel-test.jpg", {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0,
-                                             1, 1, 0, 0, 1, 0, 1, 0, 0});
-    TBitmap bitmap;
-    int w = 0, h = 0;
-    try {
-        LoadWallpaperBitmap(&bitmap, "", w, h);
-        FAIL() << "an empty path loaded";
-    } catch (const EFOpenError& e) {
-        EXPECT_EQ(e.Message(), "ﾌｧｲﾙ  は開けません");
-    }
-    try {
-        LoadWallpaperBitmap(&bitmap, "zandrel-test-missing.bmp", w, h);
-        FAIL() << "a missing file loaded";
-    } catch (const EFOpenError& e) {
-        EXPECT_EQ(e.Message(), "ﾌｧｲﾙ zandrel-test-missing.bmp は開けません");
-    }
-    try {
-        LoadWallpaperBitmap(&bitmap, fiveBytes.path, w, h);
-        FAIL() << "a 5-byte file loaded";
-    } catch (const EReadError& e) {
-        EXPECT_EQ(e.Message(), Consts::SReadError);
-    }
-    try {
-        LoadWallpaperBitmap(&bitmap, jpeg.path, w, h);
-        FAIL() << "a JPEG loaded";
-    } catch (const EInvalidGraphic& e) {
-        EXPECT_EQ(e.Message(), Consts::SInvalidBitmap);
+    const TempFolder folder;
+    const struct {
+        const char* name;
+        std::string path;
+        Outcome outcome;
+    } rows[] = {
+        {"an empty path", "", Outcome::OpenError},
+        {"a missing file", folder.Path("missing.bmp"), Outcome::OpenError},
+        {"a 5-byte file", folder.Write("5.bmp", {'B', 'M', 0, 0, 0}), Outcome::ReadError},
+        {"a JPEG",
+         folder.Write("photo.jpg", {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 0,
+                                    0, 1, 0, 1, 0, 0}),
+         Outcome::InvalidGraphic},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TBitmap bitmap;
+        int w = 0, h = 0;
+        EXPECT_STREQ(NameOf(OutcomeOf([&] { LoadWallpaperBitmap(&bitmap, row.path, w, h); },
+                                      row.path)),
+                     NameOf(row.outcome));
     }
 }
 
@@ -192,10 +170,28 @@ TEST(ComposeWallpaper, TilingAPictureWithoutPixelsShowsTheDesktopColourAndEnds)
     centredEmpty.Expect([&](int, int) { return centredEmpty.desktop; });
 }
 
+// The surface is a view of no pixels over memory of 4 × 4: whatever the compositor wrote would show
+// there, where the null pixels of a buffer of no pixels would only crash.
 TEST(ComposeWallpaper, ASurfaceWithNoPixelsIsLeftAlone)
 {
-    for (const TWallpaperPlacement placement : {wpCentre, wpTile}) {
-        const Composed none(0, 0, 3, 3, placement);
-        EXPECT_TRUE(none.buffer.Empty());
-    }
+    const struct {
+        const char* name;
+        int W, H;
+    } surfaces[] = {{"0 x 0", 0, 0}, {"no columns", 0, 4}, {"no rows", 4, 0}};
+    TBitmap pictures[2]; // 3 × 3, and 1 × 1, which the canvas draws by a path of its own
+    const bmp::Bytes three = bmp::Rgb24(3, 3, bmp::Pattern), one = bmp::Rgb24(1, 1, bmp::Pattern);
+    pictures[0].LoadFromBytes(three.data(), three.size());
+    pictures[1].LoadFromBytes(one.data(), one.size());
+    for (const auto& surface : surfaces)
+        for (const TBitmap& picture : pictures)
+            for (const TWallpaperPlacement placement : {wpCentre, wpTile}) {
+                SCOPED_TRACE(std::string(surface.name) + ", " + std::to_string(picture.Width()) +
+                             " x " + std::to_string(picture.Height()) +
+                             (placement == wpCentre ? ", centred" : ", tiled"));
+                std::vector<TPixel> memory(16, White);
+                TCanvas canvas(TSurface{memory.data(), surface.W, surface.H, 4});
+                ComposeWallpaper(&canvas, surface.W, surface.H, &picture, picture.Width(),
+                                 picture.Height(), placement);
+                EXPECT_EQ(memory, std::vector<TPixel>(16, White));
+            }
 }

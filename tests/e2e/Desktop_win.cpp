@@ -39,45 +39,29 @@ std::string Narrow(const std::wstring& text)
     return out;
 }
 
-std::wstring WindowsPath(std::wstring path)
-{
-    for (wchar_t& c : path)
-        if (c == L'/')
-            c = L'\\';
-    return path;
-}
-
 // ---------------------------------------------------------------------------------------------
 
-DesktopSettings::DesktopSettings()
+namespace {
+
+HKEY OpenDesktopKey()
 {
+    HKEY key = nullptr;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0,
-                        KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &Key_, nullptr) != ERROR_SUCCESS)
+                        KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
         throw std::runtime_error("cannot open HKCU\\Control Panel\\Desktop");
-    for (const wchar_t* name : {L"Wallpaper", L"TileWallpaper"}) {
-        Saved s;
-        s.Name = name;
-        DWORD size = 0;
-        if (RegQueryValueExW(Key_, name, nullptr, &s.Type, nullptr, &size) == ERROR_SUCCESS) {
-            s.Present = true;
-            s.Data.resize(size);
-            RegQueryValueExW(Key_, name, nullptr, &s.Type, s.Data.data(), &size);
-            s.Data.resize(size);
-        }
-        Saved_.push_back(std::move(s));
-    }
+    return key;
 }
 
-DesktopSettings::~DesktopSettings()
+} // namespace
+
+DesktopSettings::DesktopSettings()
+    : Key_(OpenDesktopKey()),
+      Wallpaper_(Key_, L"Wallpaper"),
+      TileWallpaper_(Key_, L"TileWallpaper")
 {
-    for (const Saved& s : Saved_) {
-        if (s.Present)
-            RegSetValueExW(Key_, s.Name.c_str(), 0, s.Type, s.Data.data(), DWORD(s.Data.size()));
-        else
-            RegDeleteValueW(Key_, s.Name.c_str());
-    }
-    RegCloseKey(Key_);
 }
+
+DesktopSettings::~DesktopSettings() { RegCloseKey(Key_); }
 
 void DesktopSettings::SetString(const wchar_t* name, const std::wstring& value)
 {

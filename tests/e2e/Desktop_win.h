@@ -2,6 +2,9 @@
 // gives it, through the Win32 calls a test program may make from outside that program.
 #pragma once
 
+#include "SavedRegistryValue_win.h"
+#include "WindowsPath.h"
+
 #include <windows.h>
 
 #include <chrono>
@@ -21,9 +24,6 @@ bool WaitUntil(const std::function<bool()>& cond, std::chrono::milliseconds limi
 std::wstring Widen(const std::string& utf8);
 std::string Narrow(const std::wstring& text);
 
-// The path of a file with forward slashes (as CMake writes them) in the Windows form.
-std::wstring WindowsPath(std::wstring path);
-
 // The two wallpaper values under HKCU\Control Panel\Desktop, saved when made and put back, type,
 // data and absence alike, when destroyed.
 class DesktopSettings {
@@ -37,14 +37,8 @@ public:
     void SetDword(const wchar_t* name, DWORD value);
 
 private:
-    struct Saved {
-        std::wstring Name;
-        bool Present = false;
-        DWORD Type = 0;
-        std::vector<BYTE> Data;
-    };
-    HKEY Key_ = nullptr;
-    std::vector<Saved> Saved_;
+    HKEY Key_;
+    SavedRegistryValue Wallpaper_, TileWallpaper_; // put back with handles of their own
 };
 
 // The desktop background colour (COLOR_BACKGROUND), changed for the life of the object.

@@ -201,6 +201,7 @@ TEST_P(ErrorBoxTest, ShowsOneErrorBoxThenTheStoredFormThatEndsTheRun)
     EXPECT_TRUE(EndsWithExitCode0());
 }
 
+// The Dismissal of each error is unrelated to it on purpose: so every way is tried after a box.
 const ErrorCase Errors[] = {
     {"empty_path", [](ErrorBoxTest& t) { return SetPath(t, L""); }, Dismiss::ClickOffImage},
     {"missing_file",

@@ -3,6 +3,7 @@
 // stores them.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -182,22 +183,12 @@ using PixelFunction = std::function<std::uint32_t(int x, int y)>; // 0x00RRGGBB
 // A 24-bit BI_RGB file of width × height, rows stored bottom-up and padded to 4 bytes.
 inline Bytes Rgb24(int width, int height, const PixelFunction& pixel)
 {
-    InfoHeader h;
-    h.Width = width;
-    h.Height = height;
-    Bytes pixels;
-    const int pad = (4 - (width * 3) % 4) % 4;
-    for (int y = height - 1; y >= 0; --y) {
-        for (int x = 0; x < width; ++x) {
-            const std::uint32_t p = pixel(x, y);
-            AppendU8(pixels, p);
-            AppendU8(pixels, p >> 8);
-            AppendU8(pixels, p >> 16);
-        }
-        for (int i = 0; i < pad; ++i)
-            AppendU8(pixels, 0);
-    }
-    return File(h.Bytes40(), {}, pixels);
+    const std::size_t w = std::size_t(std::max(width, 0)), h = std::size_t(std::max(height, 0));
+    std::vector<std::vector<std::uint32_t>> rows(h, std::vector<std::uint32_t>(w));
+    for (std::size_t y = 0; y < h; ++y)
+        for (std::size_t x = 0; x < w; ++x)
+            rows[y][x] = pixel(int(x), int(y));
+    return File(Info(width, height, 24), {}, PackRows(24, rows));
 }
 
 // A test picture whose neighbouring pixels all differ, so that a copy one pixel off shows.

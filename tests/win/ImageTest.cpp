@@ -5,10 +5,12 @@
 #include "Consts.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
+#include "Surface.h"
 #include "SysUtils.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 
 namespace {
@@ -36,28 +38,80 @@ TEST(Image, TheFirstCanvasUseMakesAWhitePictureOfTheSizeOfThatMomentWhichKeepsIt
     EXPECT_EQ(image.Picture()->Surface().Height, 20);
 }
 
-TEST(Image, APictureTooLargeForTheSystemIsEOutOfResourcesAndLeavesNoPicture)
+// Whether the system makes a 32-bit top-down DIB section of Width × Height, as TImage asks for.
+bool SystemMakesADibSection(int Width, int Height)
 {
-    TImage image(nullptr);
-    image.SetBounds(0, 0, 100000, 100000);
-    try {
-        image.Canvas();
-        FAIL() << "a 100000 x 100000 picture was made";
-    } catch (const EOutOfResources& e) {
-        EXPECT_EQ(e.Message(), Consts::SOutOfResources);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = Width;
+    info.bmiHeader.biHeight = -Height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    const HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap)
+        DeleteObject(bitmap);
+    return bitmap && bits;
+}
+
+// Refused by the program's own ceiling, the one of every picture (TPixelBuffer::MaxBytes), or by
+// CreateDIBSection: either way EOutOfResources, no picture, and a canvas of a smaller size later.
+TEST(Image, APictureTooLargeForTheProgramOrTheSystemIsEOutOfResourcesAndLeavesNoPicture)
+{
+    const struct {
+        const char* name;
+        int Width, Height;
+        bool WithinTheCeiling, SystemMakesIt;
+    } rows[] = {
+        // Without the ceiling, the system would make it.
+        {"a row over the ceiling", 8192, 8193, false, true},
+        {"far over the ceiling", 100000, 100000, false, false},
+        // As many bytes as the ceiling allows, in one row of 2^31 bits: Wine refuses it, and makes
+        // one of a pixel fewer.
+        {"within the ceiling, a row too long for the system", 67108864, 1, true, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(std::uint64_t(row.Width) * std::uint64_t(row.Height) * sizeof(TPixel) <=
+                      TPixelBuffer::MaxBytes,
+                  row.WithinTheCeiling);
+        ASSERT_EQ(SystemMakesADibSection(row.Width, row.Height), row.SystemMakesIt)
+            << "CreateDIBSection of " << row.Width << " x " << row.Height
+            << (row.SystemMakesIt ? " failed" : " succeeded")
+            << ": the row would test something else here";
+        TImage image(nullptr);
+        image.SetBounds(0, 0, row.Width, row.Height);
+        try {
+            image.Canvas();
+            ADD_FAILURE() << "a " << row.Width << " x " << row.Height << " picture was made";
+        } catch (const EOutOfResources& e) {
+            EXPECT_EQ(e.Message(), Consts::SOutOfResources);
+        }
+        EXPECT_EQ(image.Picture(), nullptr);
+        image.SetBounds(0, 0, 4, 4);
+        EXPECT_EQ(image.Canvas()->Surface().Width, 4);
     }
-    EXPECT_EQ(image.Picture(), nullptr);
-    image.SetBounds(0, 0, 4, 4);
-    EXPECT_EQ(image.Canvas()->Surface().Width, 4);
 }
 
 TEST(Image, WithNoSizeHasACanvasWithoutPixels)
 {
-    TImage image(nullptr);
-    image.SetBounds(0, 0, 0, 10);
-    const TSurface& surface = image.Canvas()->Surface();
-    EXPECT_EQ(surface.Width * surface.Height, 0);
-    image.Canvas()->FillRect(TRect{0, 0, 10, 10}); // draws nothing, and nowhere else
+    const struct {
+        const char* name;
+        int Width, Height;
+    } rows[] = {{"no columns", 0, 10}, {"no rows", 10, 0}, {"neither", 0, 0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TImage image(nullptr);
+        image.SetBounds(0, 0, row.Width, row.Height);
+        TCanvas* canvas = image.Canvas();
+        ASSERT_NE(canvas, nullptr);
+        EXPECT_NE(image.Picture(), nullptr);
+        const TSurface& surface = canvas->Surface();
+        EXPECT_EQ(surface.Bits, nullptr);
+        EXPECT_EQ(surface.Width * surface.Height, 0);
+        canvas->FillRect(TRect{0, 0, 10, 10}); // nothing to draw on: it must touch no memory
+    }
 }
 
 TEST(FormPaint, ShowsThePictureAtItsSizeCutOffAtTheBoundsAndTheFormColourElsewhere)

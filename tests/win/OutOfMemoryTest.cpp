@@ -18,6 +18,7 @@
 #include <windows.h>
 
 #include <exception>
+#include <optional>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -144,8 +145,8 @@ protected:
         ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, KEY_ALL_ACCESS,
                                 &desktop_),
                   ERROR_SUCCESS);
-        wallpaper_ = SavedValue::Of(desktop_, L"Wallpaper");
-        tile_ = SavedValue::Of(desktop_, L"TileWallpaper");
+        wallpaper_.emplace(desktop_, L"Wallpaper");
+        tile_.emplace(desktop_, L"TileWallpaper");
 
         char folder[MAX_PATH] = "";
         GetTempPathA(MAX_PATH, folder);
@@ -188,9 +189,13 @@ protected:
     static void TearDownTestSuite()
     {
         runs_.clear();
+        if (wallpaper_ && tile_) {
+            EXPECT_EQ(wallpaper_->PutBack(), ERROR_SUCCESS);
+            EXPECT_EQ(tile_->PutBack(), ERROR_SUCCESS);
+        }
+        wallpaper_.reset();
+        tile_.reset();
         if (desktop_) {
-            EXPECT_EQ(wallpaper_.PutBack(desktop_, L"Wallpaper"), ERROR_SUCCESS);
-            EXPECT_EQ(tile_.PutBack(desktop_, L"TileWallpaper"), ERROR_SUCCESS);
             RegCloseKey(desktop_);
             desktop_ = nullptr;
         }
@@ -209,6 +214,18 @@ protected:
         return nullptr;
     }
 
+    // The first run whose first failed allocation asked for Size bytes, a step after the cursor is
+    // hidden: it shows Box, then the stored form, the cursor still hidden.
+    static void ExpectBoxThenStoredFormWithTheCursorHidden(std::size_t Size,
+                                                           const std::wstring& Box)
+    {
+        const TRun* run = FirstFailingAt(Size);
+        ASSERT_NE(run, nullptr) << "no allocation of " << Size << " bytes";
+        EXPECT_EQ(run->Boxes, std::vector<std::wstring>{Box}) << *run;
+        EXPECT_EQ(run->CursorChange, -1) << *run;
+        ExpectStoredForm(*run);
+    }
+
     static void ExpectStoredForm(const TRun& run)
     {
         ASSERT_TRUE(run.Created) << run;
@@ -221,7 +238,7 @@ protected:
     }
 
     static HKEY desktop_;
-    static SavedValue wallpaper_, tile_;
+    static std::optional<SavedRegistryValue> wallpaper_, tile_;
     static std::string path_;
     static DWORD bufferSize_;
     static std::size_t fileSize_;
@@ -229,7 +246,7 @@ protected:
 };
 
 HKEY OutOfMemory::desktop_ = nullptr;
-SavedValue OutOfMemory::wallpaper_, OutOfMemory::tile_;
+std::optional<SavedRegistryValue> OutOfMemory::wallpaper_, OutOfMemory::tile_;
 std::string OutOfMemory::path_;
 DWORD OutOfMemory::bufferSize_ = 0;
 std::size_t OutOfMemory::fileSize_ = 0;
@@ -289,20 +306,12 @@ TEST_F(OutOfMemory, TheSetUpsFirstStepLeavesTheStoredFormWithTheCursorShown)
 
 TEST_F(OutOfMemory, TheRegistrysBufferLeavesTheStoredFormWithTheCursorHidden)
 {
-    const TRun* run = FirstFailingAt(bufferSize_);
-    ASSERT_NE(run, nullptr) << "no allocation of " << bufferSize_ << " bytes";
-    EXPECT_EQ(run->Boxes, std::vector<std::wstring>{OutOfMemoryBox}) << *run;
-    EXPECT_EQ(run->CursorChange, -1) << *run;
-    ExpectStoredForm(*run);
+    ExpectBoxThenStoredFormWithTheCursorHidden(bufferSize_, OutOfMemoryBox);
 }
 
 TEST_F(OutOfMemory, TheFilesBytesGiveTheStreamsOwnMemoryErrorWithTheCursorHidden)
 {
-    const TRun* run = FirstFailingAt(fileSize_);
-    ASSERT_NE(run, nullptr) << "no allocation of " << fileSize_ << " bytes";
-    EXPECT_EQ(run->Boxes, std::vector<std::wstring>{FileMemoryBox}) << *run;
-    EXPECT_EQ(run->CursorChange, -1) << *run;
-    ExpectStoredForm(*run);
+    ExpectBoxThenStoredFormWithTheCursorHidden(fileSize_, FileMemoryBox);
 }
 
 // Without any memory the error box still shows a message longer than it keeps in place, cut.

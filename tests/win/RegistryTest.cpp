@@ -389,16 +389,17 @@ protected:
                                 &key),
                   ERROR_SUCCESS);
         desktop_ = TKeyHandle(key);
-        wallpaper_ = SavedValue::Of(Desktop(), L"Wallpaper");
-        tile_ = SavedValue::Of(Desktop(), L"TileWallpaper");
-        saved_ = true;
+        wallpaper_.emplace(Desktop(), L"Wallpaper");
+        tile_.emplace(Desktop(), L"TileWallpaper");
     }
     void TearDown() override
     {
-        if (saved_) {
-            EXPECT_EQ(wallpaper_.PutBack(Desktop(), L"Wallpaper"), ERROR_SUCCESS);
-            EXPECT_EQ(tile_.PutBack(Desktop(), L"TileWallpaper"), ERROR_SUCCESS);
+        if (wallpaper_ && tile_) {
+            EXPECT_EQ(wallpaper_->PutBack(), ERROR_SUCCESS);
+            EXPECT_EQ(tile_->PutBack(), ERROR_SUCCESS);
         }
+        wallpaper_.reset();
+        tile_.reset();
         desktop_.reset();
         ScratchKey::TearDown();
     }
@@ -416,8 +417,7 @@ protected:
 
 private:
     TKeyHandle desktop_;
-    SavedValue wallpaper_, tile_;
-    bool saved_ = false;
+    std::optional<SavedRegistryValue> wallpaper_, tile_;
 };
 
 TEST_F(DesktopKey, ReadsBothValuesAsTextAndStopsAtTheFirstThatIsNot)
