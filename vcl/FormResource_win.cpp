@@ -1,3 +1,4 @@
+// The form resource: the layout text parsed, found in the program's resources, read onto a form.
 #include "FormResource_win.h"
 
 #include "Consts.h"

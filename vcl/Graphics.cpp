@@ -1,3 +1,4 @@
+// Colours as pixels, the bitmap read from a BMP file, and the canvas, which clips for PixelRows.
 #include "Graphics.h"
 
 #include "PixelRows.h"
