@@ -1,3 +1,4 @@
+// The cover form: the set-up when it is created, and the click or key that ends the program.
 #include "Unit1.h"
 
 #include "Graphics.h"

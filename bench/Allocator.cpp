@@ -1,3 +1,4 @@
+// The benchmark program's wrapped malloc, calloc, realloc and free, which keep large blocks.
 #include "Allocator.h"
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// What the benchmarks take from the system, natively: a surface on the heap, pages from mmap.
 #include "System.h"
 
 #include <sys/mman.h>

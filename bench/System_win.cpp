@@ -1,3 +1,4 @@
+// What the benchmarks take from Windows: a surface as a DIB section, pages from VirtualAlloc.
 #include "System.h"
 
 #include "Graphics_win.h"

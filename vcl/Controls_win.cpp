@@ -1,3 +1,4 @@
+// Controls over Win32: the native window behind an object, the control, the windowed control.
 #include "Controls.h"
 
 #include "FormLayout.h"

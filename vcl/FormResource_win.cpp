@@ -1,3 +1,4 @@
+// The form resource: the layout text found in the program's resources, applied to a form.
 #include "FormResource_win.h"
 
 #include "Consts.h"

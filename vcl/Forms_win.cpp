@@ -1,3 +1,4 @@
+// Forms and the application over Win32: the form's window, the message loop and the error box.
 #include "Forms.h"
 
 #include "FormLayout.h"

@@ -1,3 +1,4 @@
+// The Win32 side of Graphics: a DIB section in a memory DC, painted onto a window with BitBlt.
 #include "Graphics_win.h"
 
 #include "Consts.h"

@@ -1,3 +1,4 @@
+// The registry reader: keys opened and values read through the UTF-16 registry functions.
 #include "Registry.h"
 
 #include "Consts.h"

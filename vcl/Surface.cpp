@@ -1,3 +1,4 @@
+// Pixels on the heap: the size checked against MaxBytes before anything is allocated.
 #include "Surface.h"
 
 #include "Consts.h"

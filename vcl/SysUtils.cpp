@@ -1,3 +1,4 @@
+// Exceptions' messages: a resource string with its argument put in.
 #include "SysUtils.h"
 
 #include "WideStrUtils.h"

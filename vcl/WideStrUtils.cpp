@@ -1,3 +1,4 @@
+// The program's text (WTF-8) and UTF-16: conversions both ways, and the text a message shows.
 #include "WideStrUtils.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// The wallpaper file read into a bitmap, and the picture composed from it, centred or tiled.
 #include "WallpaperPicture.h"
 
 #include "Graphics.h"

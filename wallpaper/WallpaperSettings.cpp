@@ -1,3 +1,4 @@
+// The wallpaper settings' placement: only TileWallpaper "0" centres.
 #include "WallpaperSettings.h"
 
 TWallpaperPlacement PlacementOf(const TWallpaperSettings& Settings)

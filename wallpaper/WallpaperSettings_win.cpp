@@ -1,3 +1,4 @@
+// The wallpaper settings read from the current user's registry: Control Panel\Desktop.
 #include "WallpaperSettings.h"
 
 #include "Registry.h"

@@ -1,3 +1,4 @@
+// The BMP decoder: each form decoded exactly, the files refused, a truncation sweep, fuzz findings.
 #include "BmpBuilder.h"
 #include "BmpDecoder.h"
 #include "Consts.h"

@@ -1,5 +1,8 @@
+// The canvas: colours as pixels, FillRect and Draw with their clipping, on small surfaces and on one
+// large enough for its rows to be written around the cache.
 #include "BmpBuilder.h"
 #include "Graphics.h"
+#include "PixelRows.h"
 #include "Platform.h"
 
 #include <gtest/gtest.h>
@@ -123,4 +126,48 @@ TEST(CanvasDraw, EmptyBitmapDrawsNothing)
     EXPECT_EQ(s.At(0, 0), White);
     EXPECT_EQ(empty.Width(), 0);
     EXPECT_EQ(empty.Height(), 0);
+}
+
+// On a surface of PixelRows::CacheBypassBytes or more, a fill of it and rows of more than
+// PixelRows::ShortRow pixels copied onto it go around the cache where the build can (on i686:
+// SSE2's streaming stores, from each row's first 16-byte boundary). The surface's odd width starts
+// its rows at each alignment in turn, so the pixels before, at and after the aligned part all show.
+TEST(CanvasOnALargeSurface, FillsAndCopiesExactlyAroundTheCache)
+{
+    constexpr int W = 2101, H = 2100;
+    constexpr TPixel Red = 0x00FF0000;
+    ASSERT_GE(std::uint64_t(W - 2) * (H - 2) * sizeof(TPixel), PixelRows::CacheBypassBytes);
+    Surface s(W, H);
+    TCanvas canvas(s.View());
+    canvas.Brush->Color = TColor(0x000000FF);
+    canvas.FillRect({1, 1, W - 1, H - 1}); // a white border of one pixel all round
+    for (int y = 0; y < H; ++y)
+        for (const int x : {0, 1, 2, 3, 4, 5, W / 2, W - 6, W - 5, W - 4, W - 3, W - 2, W - 1}) {
+            const bool in = x >= 1 && x < W - 1 && y >= 1 && y < H - 1;
+            ASSERT_EQ(s.At(x, y), in ? Red : White) << x << "," << y;
+        }
+
+    constexpr int w = 45, h = 4;
+    static_assert(w - 7 > PixelRows::ShortRow, "every copy below is of long rows");
+    const TBitmap picture = PatternBitmap(w, h);
+    const struct {
+        const char* name;
+        int x, y;
+    } cases[] = {
+        {"inside", 1000, 1001}, {"over the right edge", W - 40, 500}, {"over the left and bottom", -7, H - 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        canvas.Draw(c.x, c.y, &picture);
+        // The copy and a pixel of the fill around it.
+        for (int y = std::max(c.y - 1, 0); y < std::min(c.y + h + 1, H); ++y)
+            for (int x = std::max(c.x - 1, 0); x < std::min(c.x + w + 1, W); ++x) {
+                const int px = x - c.x, py = y - c.y;
+                const bool fill = x >= 1 && x < W - 1 && y >= 1 && y < H - 1;
+                const TPixel want = px >= 0 && px < w && py >= 0 && py < h ? bmp::Pattern(px, py)
+                                    : fill                                 ? Red
+                                                                           : White;
+                ASSERT_EQ(s.At(x, y), want) << x << "," << y;
+            }
+    }
 }

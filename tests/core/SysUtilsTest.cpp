@@ -1,3 +1,4 @@
+// Exceptions and their messages: the placeholder filled, the hierarchy, the fixed texts.
 #include "Consts.h"
 #include "SysUtils.h"
 

@@ -1,3 +1,4 @@
+// The wallpaper's placement, the file read into a bitmap, and the picture composed from it.
 #include "BmpBuilder.h"
 #include "Graphics.h"
 #include "Outcome.h"

@@ -1,3 +1,4 @@
+// The program's text and UTF-16: every conversion both ways, and bytes that are not WTF-8.
 #include "WideStrUtils.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The driver's side of the desktop: settings, processes, windows, input and the screen.
 #include "Desktop_win.h"
 
 #include <cwchar>

@@ -1,3 +1,4 @@
+// What every end-to-end test shares: the files, and the fixture that starts and watches zandrel.
 #include "ZandrelRun_win.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Allocation failure on demand: the replaced operator new, which fails from a chosen call on.
 #include "AllocationFailure.h"
 
 #include <windows.h>
