@@ -1,7 +1,7 @@
 // The layout of a form class as text (the text form of the form stream, which the form resource
 // holds): the parser that turns it into objects and properties, the names a form class publishes
 // to it, and the reader that a control's ReadProperty takes each value with. Portable: no
-// <windows.h>. FormResource_win.h finds a class's layout in the program and applies it to a form.
+// <windows.h>. FormResource.h finds a class's layout in the program and applies it to a form.
 //
 // The text, one property a line:
 //   object Form1: TForm1

@@ -2,7 +2,7 @@
 // every program that links the class library takes in ExtCtrls' registration, which nothing
 // refers to, and registering works whatever order the units start in.
 #include "Controls.h"
-#include "FormResource_win.h"
+#include "FormResource.h"
 #include "Forms.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // names, and what a form refuses. What the parser refuses is tested natively (tests/core).
 #include "BadLayouts.h"
 #include "ExtCtrls.h"
-#include "FormResource_win.h"
+#include "FormResource.h"
 #include "Forms.h"
 #include "SysUtils.h"
 

@@ -2,7 +2,7 @@
 #include "Forms.h"
 
 #include "FormLayout.h"
-#include "FormResource_win.h"
+#include "FormResource.h"
 #include "WideStrUtils_win.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // The image control over Win32: its picture made on the first use of its canvas, and painted.
 #include "ExtCtrls.h"
 
-#include "FormResource_win.h"
+#include "FormResource.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // The form resource: the layout text found in the program's resources, applied to a form.
-#include "FormResource_win.h"
+#include "FormResource.h"
 
 #include "Consts.h"
 #include "Controls.h"
