@@ -139,6 +139,11 @@ TFormat FormatOf(const TBitmapInfoHeader& h)
     return f;
 }
 
+TPixel Rgb(std::uint32_t r, std::uint32_t g, std::uint32_t b)
+{
+    return (r << 16) | (g << 8) | b;
+}
+
 // One colour channel of a 16- or 32-bit pixel: the bits that its mask selects, from the lowest set
 // bit to the highest, scaled exactly to 0-255 (a 5-bit 31 and a 6-bit 63 both give 255, which a
 // plain shift would not). A zero mask gives 0.
@@ -174,10 +179,9 @@ public:
         return lut_.empty() ? Scale(v, max_) : lut_[v];
     }
 
-    // Indexed by (pixel & Mask()) >> Shift(); null for a channel wider than 16 bits.
-    const std::uint8_t* Table() const { return lut_.empty() ? nullptr : lut_.data(); }
-    std::uint32_t Mask() const { return mask_; }
-    unsigned Shift() const { return shift_; }
+    // The channel's value through its table, which a channel wider than 16 bits has not.
+    std::uint32_t Looked(std::uint32_t pixel) const { return lut_[(pixel & mask_) >> shift_]; }
+    bool HasTable() const { return !lut_.empty(); }
 
 private:
     // v * 255 / max, rounded to the nearest, halves up.
@@ -196,14 +200,33 @@ struct TMasks {
     std::uint32_t Red, Green, Blue;
 };
 
+// The three channels of a 16- or 32-bit pixel, as its masks select them.
+class TChannels {
+public:
+    explicit TChannels(const TMasks& masks)
+        : red_(masks.Red), green_(masks.Green), blue_(masks.Blue)
+    {
+    }
+
+    // Whether every channel has its table, as one of 16 bits or fewer has: Looked needs them.
+    bool HaveTables() const { return red_.HasTable() && green_.HasTable() && blue_.HasTable(); }
+
+    // A pixel's colour through the channels' tables.
+    TPixel Looked(std::uint32_t p) const
+    {
+        return Rgb(red_.Looked(p), green_.Looked(p), blue_.Looked(p));
+    }
+
+    // A pixel's colour whatever its channels' widths: one without a table is scaled by a division.
+    TPixel Scaled(std::uint32_t p) const { return Rgb(red_.Of(p), green_.Of(p), blue_.Of(p)); }
+
+private:
+    TChannel red_, green_, blue_;
+};
+
 // The colour table, always 256 entries so that no index needs a test: entries past those in the
 // file stay black.
 using TPalette = std::array<TPixel, 256>;
-
-TPixel Rgb(std::uint32_t r, std::uint32_t g, std::uint32_t b)
-{
-    return (r << 16) | (g << 8) | b;
-}
 
 // Calls decodeRow(source row, destination row) for every row of an uncompressed picture, whose
 // rows are stride bytes apart in the file, bottom row first unless stored top down.
@@ -282,16 +305,13 @@ void Decode16(const std::uint8_t* pixels, std::size_t stride, const TSurface& ou
 {
     // Mask bits above the 16 of the pixel select nothing; without them every channel is 16 bits
     // wide at most and has its table.
-    const TChannel r(masks.Red & 0xFFFF), g(masks.Green & 0xFFFF), b(masks.Blue & 0xFFFF);
-    const std::uint8_t *rt = r.Table(), *gt = g.Table(), *bt = b.Table();
-    const std::uint32_t rm = r.Mask(), gm = g.Mask(), bm = b.Mask();
-    const unsigned rs = r.Shift(), gs = g.Shift(), bs = b.Shift();
+    const TChannels channels({masks.Red & 0xFFFF, masks.Green & 0xFFFF, masks.Blue & 0xFFFF});
     const int width = out.Width;
     if (std::int64_t(width) * out.Height >= 4 * 65536) {
         // A large picture pays for a table of every 16-bit pixel: one look-up a pixel.
         std::vector<TPixel> all(65536);
         for (std::uint32_t p = 0; p < 65536; ++p)
-            all[p] = Rgb(rt[(p & rm) >> rs], gt[(p & gm) >> gs], bt[(p & bm) >> bs]);
+            all[p] = channels.Looked(p);
         const TPixel* table = all.data();
         ForEachRow(pixels, stride, out, topDown, [&](const std::uint8_t* s, TPixel* d) {
             for (int x = 0; x < width; ++x, s += 2)
@@ -300,10 +320,8 @@ void Decode16(const std::uint8_t* pixels, std::size_t stride, const TSurface& ou
         return;
     }
     ForEachRow(pixels, stride, out, topDown, [&](const std::uint8_t* s, TPixel* d) {
-        for (int x = 0; x < width; ++x, s += 2) {
-            const std::uint32_t p = U16(s);
-            d[x] = Rgb(rt[(p & rm) >> rs], gt[(p & gm) >> gs], bt[(p & bm) >> bs]);
-        }
+        for (int x = 0; x < width; ++x, s += 2)
+            d[x] = channels.Looked(U16(s));
     });
 }
 
@@ -319,25 +337,18 @@ void Decode32(const std::uint8_t* pixels, std::size_t stride, const TSurface& ou
         });
         return;
     }
-    const TChannel r(masks.Red), g(masks.Green), b(masks.Blue);
-    const std::uint8_t *rt = r.Table(), *gt = g.Table(), *bt = b.Table();
-    if (rt && gt && bt) {
-        const std::uint32_t rm = r.Mask(), gm = g.Mask(), bm = b.Mask();
-        const unsigned rs = r.Shift(), gs = g.Shift(), bs = b.Shift();
+    const TChannels channels(masks);
+    if (channels.HaveTables()) {
         ForEachRow(pixels, stride, out, topDown, [&](const std::uint8_t* s, TPixel* d) {
-            for (int x = 0; x < width; ++x, s += 4) {
-                const std::uint32_t p = U32(s);
-                d[x] = Rgb(rt[(p & rm) >> rs], gt[(p & gm) >> gs], bt[(p & bm) >> bs]);
-            }
+            for (int x = 0; x < width; ++x, s += 4)
+                d[x] = channels.Looked(U32(s));
         });
         return;
     }
     // A channel wider than 16 bits: rare enough to be scaled with a division per pixel.
     ForEachRow(pixels, stride, out, topDown, [&](const std::uint8_t* s, TPixel* d) {
-        for (int x = 0; x < width; ++x, s += 4) {
-            const std::uint32_t p = U32(s);
-            d[x] = Rgb(r.Of(p), g.Of(p), b.Of(p));
-        }
+        for (int x = 0; x < width; ++x, s += 4)
+            d[x] = channels.Scaled(U32(s));
     });
 }
 
