@@ -19,11 +19,10 @@
 
 namespace {
 
+using bmp::BI_RLE8;
 using bmp::Bytes;
 using bmp::File;
 using bmp::Info;
-
-constexpr std::uint32_t BI_RLE8 = 1;
 
 Bytes Table256() { return Bytes(256 * 4, 0x40); }
 

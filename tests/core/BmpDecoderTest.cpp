@@ -16,6 +16,10 @@
 
 namespace {
 
+using bmp::BI_BITFIELDS;
+using bmp::BI_RGB;
+using bmp::BI_RLE4;
+using bmp::BI_RLE8;
 using bmp::Bytes;
 using bmp::Core;
 using bmp::Info;
@@ -23,8 +27,6 @@ using bmp::File;
 using bmp::Masks;
 using bmp::PackRows;
 using Rows = std::vector<std::vector<std::uint32_t>>; // top row first
-
-constexpr std::uint32_t BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3;
 
 // Distinct colours for colour tables; the red byte alone tells them apart.
 std::vector<std::uint32_t> Colours(int n)
