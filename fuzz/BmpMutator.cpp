@@ -4,6 +4,8 @@
 // asks. Byte-level mutations alone keep a file near its seed's size and seldom keep a header
 // valid while they change it, so the paths of large pictures (the 16-bit table of every pixel,
 // from 512 KiB of pixels) were never reached.
+#include "BmpBuilder.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <algorithm>
@@ -45,7 +47,10 @@ constexpr std::size_t OffBitsAt = 10, HeaderSizeAt = 14, WidthAt = 18;
 constexpr std::size_t InfoHeightAt = 22, InfoBitsAt = 28, CompressionAt = 30, ClrUsedAt = 46;
 constexpr std::size_t CoreHeightAt = 20, CoreBitsAt = 24;
 constexpr std::size_t InfoEnd = 14 + 40, CoreEnd = 14 + 12;
-constexpr std::uint32_t BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3;
+using bmp::BI_BITFIELDS;
+using bmp::BI_RGB;
+using bmp::BI_RLE4;
+using bmp::BI_RLE8;
 
 // A view of the headers of a file whose first InfoEnd bytes exist.
 struct THeaders {

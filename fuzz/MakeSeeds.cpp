@@ -9,12 +9,14 @@
 
 namespace {
 
+using bmp::BI_BITFIELDS;
+using bmp::BI_RGB;
+using bmp::BI_RLE4;
+using bmp::BI_RLE8;
 using bmp::Bytes;
 using bmp::Core;
 using bmp::Info;
 using Rows = std::vector<std::vector<std::uint32_t>>;
-
-constexpr std::uint32_t BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3;
 
 Bytes Table(int entries, int entrySize = 4)
 {

@@ -14,25 +14,9 @@
 
 namespace {
 
-// Why a file is refused. Every reason raises the same EInvalidGraphic with the same message; the
-// names keep apart, here in the code, a file that breaks the BMP format from a valid one in a form
-// that this decoder does not read.
-enum class TBmpFault {
-    // Corrupt: the file breaks the format.
-    NotBitmap,        // the file header does not start with "BM"
-    TruncatedHeader,  // the file ends inside its information header, colour table or masks
-    TruncatedPixels,  // the file ends before the uncompressed pixels that its header describes
-    BadGeometry,      // a negative width, a height of INT_MIN, or an RLE picture stored top down
-    BadPlanes,        // the format has one colour plane, always
-    // Unsupported: valid, but not decoded here.
-    UnsupportedHeader, // an information header of neither 12 nor 40 bytes (the 108- and 124-byte
-                       // forms of Windows 95 and 98, OS/2 2.x's 64 bytes, ...)
-    UnsupportedFormat, // a depth or compression not decoded (2 bits, BI_JPEG, BI_PNG, ...)
-};
-
-[[noreturn]] void Fail(TBmpFault)
+[[noreturn]] void Fail(TBmpFault fault)
 {
-    throw EInvalidGraphic(Consts::SInvalidBitmap);
+    throw EInvalidBitmap(fault);
 }
 
 constexpr std::size_t PixelOffsetAt = 10; // bfOffBits: the only field read after "BM"
@@ -102,7 +86,7 @@ TFormat FormatOf(const TBitmapCoreHeader& h)
     if (h.bcPlanes != 1)
         Fail(TBmpFault::BadPlanes);
     if (h.bcBitCount != 1 && h.bcBitCount != 4 && h.bcBitCount != 8 && h.bcBitCount != 24)
-        Fail(TBmpFault::UnsupportedFormat);
+        Fail(TBmpFault::UnsupportedDepth);
     TFormat f;
     f.HeaderSize = TBitmapCoreHeader::Size;
     f.Width = h.bcWidth;
@@ -114,9 +98,11 @@ TFormat FormatOf(const TBitmapCoreHeader& h)
 
 TFormat FormatOf(const TBitmapInfoHeader& h)
 {
+    if (h.biWidth < 0)
+        Fail(TBmpFault::BadWidth);
     // The height is negated later for a picture stored top down: INT_MIN has no positive twin.
-    if (h.biWidth < 0 || h.biHeight == INT_MIN)
-        Fail(TBmpFault::BadGeometry);
+    if (h.biHeight == INT_MIN)
+        Fail(TBmpFault::BadHeight);
     if (h.biPlanes != 1)
         Fail(TBmpFault::BadPlanes);
     TFormat f;
@@ -130,27 +116,32 @@ TFormat FormatOf(const TBitmapInfoHeader& h)
     switch (h.biCompression) {
     case BI_RGB:
         if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
-            Fail(TBmpFault::UnsupportedFormat);
+            Fail(TBmpFault::UnsupportedDepth);
         f.Coding = TBmpCoding::Plain;
         break;
     case BI_RLE8:
     case BI_RLE4:
         if (bits != (h.biCompression == BI_RLE8 ? 8u : 4u))
-            Fail(TBmpFault::UnsupportedFormat);
+            Fail(TBmpFault::UnsupportedDepth);
         // The format stores compressed pictures bottom up only.
         if (h.biHeight < 0)
-            Fail(TBmpFault::BadGeometry);
+            Fail(TBmpFault::BadHeight);
         f.Coding = h.biCompression == BI_RLE8 ? TBmpCoding::Rle8 : TBmpCoding::Rle4;
         break;
     case BI_BITFIELDS:
         if (bits != 16 && bits != 32)
-            Fail(TBmpFault::UnsupportedFormat);
+            Fail(TBmpFault::UnsupportedDepth);
         f.Coding = TBmpCoding::BitFields;
         break;
     default: // BI_JPEG, BI_PNG, BI_ALPHABITFIELDS, BI_CMYK, ...
-        Fail(TBmpFault::UnsupportedFormat);
+        Fail(TBmpFault::UnsupportedCompression);
     }
     return f;
+}
+
+TPixel Rgb(std::uint32_t r, std::uint32_t g, std::uint32_t b)
+{
+    return (r << 16) | (g << 8) | b;
 }
 
 // One colour channel of a 16- or 32-bit pixel: the bits that its mask selects, from the lowest set
@@ -188,10 +179,9 @@ public:
         return lut_.empty() ? Scale(v, max_) : lut_[v];
     }
 
-    // Indexed by (pixel & Mask()) >> Shift(); null for a channel wider than 16 bits.
-    const std::uint8_t* Table() const { return lut_.empty() ? nullptr : lut_.data(); }
-    std::uint32_t Mask() const { return mask_; }
-    unsigned Shift() const { return shift_; }
+    // The channel's value through its table, which a channel wider than 16 bits has not.
+    std::uint32_t Looked(std::uint32_t pixel) const { return lut_[(pixel & mask_) >> shift_]; }
+    bool HasTable() const { return !lut_.empty(); }
 
 private:
     // v * 255 / max, rounded to the nearest, halves up.
@@ -210,14 +200,33 @@ struct TMasks {
     std::uint32_t Red, Green, Blue;
 };
 
+// The three channels of a 16- or 32-bit pixel, as its masks select them.
+class TChannels {
+public:
+    explicit TChannels(const TMasks& masks)
+        : red_(masks.Red), green_(masks.Green), blue_(masks.Blue)
+    {
+    }
+
+    // Whether every channel has its table, as one of 16 bits or fewer has: Looked needs them.
+    bool HaveTables() const { return red_.HasTable() && green_.HasTable() && blue_.HasTable(); }
+
+    // A pixel's colour through the channels' tables.
+    TPixel Looked(std::uint32_t p) const
+    {
+        return Rgb(red_.Looked(p), green_.Looked(p), blue_.Looked(p));
+    }
+
+    // A pixel's colour whatever its channels' widths: one without a table is scaled by a division.
+    TPixel Scaled(std::uint32_t p) const { return Rgb(red_.Of(p), green_.Of(p), blue_.Of(p)); }
+
+private:
+    TChannel red_, green_, blue_;
+};
+
 // The colour table, always 256 entries so that no index needs a test: entries past those in the
 // file stay black.
 using TPalette = std::array<TPixel, 256>;
-
-TPixel Rgb(std::uint32_t r, std::uint32_t g, std::uint32_t b)
-{
-    return (r << 16) | (g << 8) | b;
-}
 
 // Calls decodeRow(source row, destination row) for every row of an uncompressed picture, whose
 // rows are stride bytes apart in the file, bottom row first unless stored top down.
@@ -296,16 +305,13 @@ void Decode16(const std::uint8_t* pixels, std::size_t stride, const TSurface& ou
 {
     // Mask bits above the 16 of the pixel select nothing; without them every channel is 16 bits
     // wide at most and has its table.
-    const TChannel r(masks.Red & 0xFFFF), g(masks.Green & 0xFFFF), b(masks.Blue & 0xFFFF);
-    const std::uint8_t *rt = r.Table(), *gt = g.Table(), *bt = b.Table();
-    const std::uint32_t rm = r.Mask(), gm = g.Mask(), bm = b.Mask();
-    const unsigned rs = r.Shift(), gs = g.Shift(), bs = b.Shift();
+    const TChannels channels({masks.Red & 0xFFFF, masks.Green & 0xFFFF, masks.Blue & 0xFFFF});
     const int width = out.Width;
     if (std::int64_t(width) * out.Height >= 4 * 65536) {
         // A large picture pays for a table of every 16-bit pixel: one look-up a pixel.
         std::vector<TPixel> all(65536);
         for (std::uint32_t p = 0; p < 65536; ++p)
-            all[p] = Rgb(rt[(p & rm) >> rs], gt[(p & gm) >> gs], bt[(p & bm) >> bs]);
+            all[p] = channels.Looked(p);
         const TPixel* table = all.data();
         ForEachRow(pixels, stride, out, topDown, [&](const std::uint8_t* s, TPixel* d) {
             for (int x = 0; x < width; ++x, s += 2)
@@ -314,10 +320,8 @@ void Decode16(const std::uint8_t* pixels, std::size_t stride, const TSurface& ou
         return;
     }
     ForEachRow(pixels, stride, out, topDown, [&](const std::uint8_t* s, TPixel* d) {
-        for (int x = 0; x < width; ++x, s += 2) {
-            const std::uint32_t p = U16(s);
-            d[x] = Rgb(rt[(p & rm) >> rs], gt[(p & gm) >> gs], bt[(p & bm) >> bs]);
-        }
+        for (int x = 0; x < width; ++x, s += 2)
+            d[x] = channels.Looked(U16(s));
     });
 }
 
@@ -333,25 +337,18 @@ void Decode32(const std::uint8_t* pixels, std::size_t stride, const TSurface& ou
         });
         return;
     }
-    const TChannel r(masks.Red), g(masks.Green), b(masks.Blue);
-    const std::uint8_t *rt = r.Table(), *gt = g.Table(), *bt = b.Table();
-    if (rt && gt && bt) {
-        const std::uint32_t rm = r.Mask(), gm = g.Mask(), bm = b.Mask();
-        const unsigned rs = r.Shift(), gs = g.Shift(), bs = b.Shift();
+    const TChannels channels(masks);
+    if (channels.HaveTables()) {
         ForEachRow(pixels, stride, out, topDown, [&](const std::uint8_t* s, TPixel* d) {
-            for (int x = 0; x < width; ++x, s += 4) {
-                const std::uint32_t p = U32(s);
-                d[x] = Rgb(rt[(p & rm) >> rs], gt[(p & gm) >> gs], bt[(p & bm) >> bs]);
-            }
+            for (int x = 0; x < width; ++x, s += 4)
+                d[x] = channels.Looked(U32(s));
         });
         return;
     }
     // A channel wider than 16 bits: rare enough to be scaled with a division per pixel.
     ForEachRow(pixels, stride, out, topDown, [&](const std::uint8_t* s, TPixel* d) {
-        for (int x = 0; x < width; ++x, s += 4) {
-            const std::uint32_t p = U32(s);
-            d[x] = Rgb(r.Of(p), g.Of(p), b.Of(p));
-        }
+        for (int x = 0; x < width; ++x, s += 4)
+            d[x] = channels.Scaled(U32(s));
     });
 }
 
@@ -421,6 +418,10 @@ void DecodeRle(const std::uint8_t* p, const std::uint8_t* end, bool rle4, const 
     }
 }
 
+// The steps of reading the layout, each with its own faults: the information header (the
+// format), the masks and the colour table, where the pixels start, and the uncompressed rows.
+// Offsets are in 64 bits, as a colour table's length may be far beyond the file's.
+
 // The information header of a file of size bytes, at least BmpFileHeaderBytes of them, whose
 // first min(size, BmpHeadBytes) bytes are at head.
 TFormat ReadFormat(const std::uint8_t* head, std::size_t size)
@@ -439,15 +440,75 @@ TFormat ReadFormat(const std::uint8_t* head, std::size_t size)
                                                  : FormatOf(TBitmapInfoHeader::Read(dib));
 }
 
-// The entries of the colour table that the file stores: as many as the header's count says,
-// whatever the depth (a writer may give a true-colour picture a table, for displays that use a
-// palette, and an indexed one more entries than it has colours); without a count, 2^bits for an
-// indexed picture and none for the others.
-std::uint64_t StoredEntries(const TFormat& f)
+// What follows the information header: the three masks of BI_BITFIELDS, which belong to the
+// headers, then the colour table that the file stores.
+struct TTable {
+    std::uint64_t Start = 0;      // the masks, or the colour table when there are none
+    std::uint64_t HeadersEnd = 0; // past the masks: the colour table
+    std::uint64_t Entries = 0;
+    std::size_t EntrySize = 0;
+
+    std::uint64_t End() const { return HeadersEnd + Entries * EntrySize; }
+};
+
+// The masks and the colour table of a file of size bytes. The table has as many entries as the
+// header's count says, whatever the depth (a writer may give a true-colour picture a table, for
+// displays that use a palette, and an indexed one more entries than it has colours); without a
+// count, 2^bits for an indexed picture and none for the others.
+TTable TableOf(const TFormat& f, std::size_t size)
 {
+    TTable t;
+    t.Start = BmpFileHeaderBytes + f.HeaderSize;
+    t.HeadersEnd = t.Start + (f.Coding == TBmpCoding::BitFields ? 12 : 0);
+    if (t.HeadersEnd > size)
+        Fail(TBmpFault::TruncatedMasks);
     if (f.ClrUsed != 0)
-        return f.ClrUsed;
-    return f.Bits <= 8 ? std::uint64_t(1) << f.Bits : 0;
+        t.Entries = f.ClrUsed;
+    else if (f.Bits <= 8)
+        t.Entries = std::uint64_t(1) << f.Bits;
+    t.EntrySize = f.EntrySize;
+    return t;
+}
+
+// Where the pixels of a file of size bytes start: where the file header says when that lies past
+// the headers and inside the file, as the format defines (some writers pad between the table and
+// the pixels, and reading right after the table would garble such pictures).
+std::uint64_t PixelStartOf(const TTable& t, std::uint64_t pixelOffset, std::size_t size)
+{
+    if (pixelOffset >= t.HeadersEnd && pixelOffset < size)
+        return pixelOffset;
+    // An offset of 0, one inside the headers, or one at or past the end of the file is a
+    // writer's mistake: the pixels are taken to follow the table that the file stores.
+    if (t.End() > size)
+        Fail(TBmpFault::TruncatedTable);
+    return t.End();
+}
+
+// The colours of an indexed picture whose pixels start at pixelStart: the table's entries before
+// the pixels, and of those the first 2^bits, which are all that an index reaches. A table cut short
+// by the pixel offset has only the entries before it: OS/2 writers often store fewer than 2^bits
+// entries and say so with the pixel offset alone.
+std::size_t ColoursOf(const TFormat& f, const TTable& t, std::uint64_t pixelStart)
+{
+    if (f.Bits > 8)
+        return 0;
+    const std::uint64_t before = std::min(t.Entries, (pixelStart - t.HeadersEnd) / t.EntrySize);
+    return std::size_t(std::min(before, std::uint64_t(1) << f.Bits));
+}
+
+// The bytes from one row of uncompressed pixels to the next, rows padded to 4 bytes, in a file of
+// size bytes that must hold all rows rows from pixelStart: every byte the pixels need is in the
+// file before the buffer is made, so that a small file cannot claim a huge picture. The last row's
+// padding is not needed, as some writers leave it out.
+std::size_t StrideOf(const TFormat& f, int rows, std::uint64_t pixelStart, std::size_t size)
+{
+    const std::uint64_t rowBits = std::uint64_t(f.Width) * f.Bits;
+    const std::uint64_t rowBytes = (rowBits + 7) / 8;
+    const std::uint64_t stride = (rowBits + 31) / 32 * 4;
+    const std::uint64_t present = size - pixelStart;
+    if (rowBytes > present || (present - rowBytes) / stride < std::uint64_t(rows) - 1)
+        Fail(TBmpFault::TruncatedPixels);
+    return std::size_t(stride); // no more than the file's size
 }
 
 TPalette ReadPalette(const TBmpLayout& layout, const std::uint8_t* data)
@@ -472,6 +533,30 @@ TMasks MasksOf(const TBmpLayout& layout, const std::uint8_t* data)
 
 } // namespace
 
+const char* FaultName(TBmpFault fault) noexcept
+{
+    switch (fault) {
+    case TBmpFault::NotBitmap: return "#not a BMP file";
+    case TBmpFault::TruncatedHeader: return "#truncated information header";
+    case TBmpFault::TruncatedMasks: return "#truncated masks";
+    case TBmpFault::TruncatedTable: return "#truncated colour table";
+    case TBmpFault::TruncatedPixels: return "#truncated pixels";
+    case TBmpFault::BadWidth: return "#bad width";
+    case TBmpFault::BadHeight: return "#bad height";
+    case TBmpFault::BadPlanes: return "#bad plane count";
+    case TBmpFault::UnsupportedHeader: return "#unsupported information header";
+    case TBmpFault::UnsupportedDepth: return "#unsupported depth";
+    case TBmpFault::UnsupportedCompression: return "#unsupported compression";
+    }
+    return nullptr;
+}
+
+bool IsUnsupported(TBmpFault fault) noexcept
+{
+    return fault == TBmpFault::UnsupportedHeader || fault == TBmpFault::UnsupportedDepth ||
+           fault == TBmpFault::UnsupportedCompression;
+}
+
 bool CheckBmpFileHeader(const std::uint8_t* head, std::uint64_t size)
 {
     // An empty file is an empty picture, and a file too short for its file header a read error,
@@ -490,59 +575,24 @@ TBmpLayout ReadBmpLayout(const std::uint8_t* head, std::size_t size)
     TBmpLayout layout;
     if (!CheckBmpFileHeader(head, size))
         return layout;
-    const std::uint64_t pixelOffset = U32(head + PixelOffsetAt);
     const TFormat f = ReadFormat(head, size);
+    const TTable table = TableOf(f, size);
+    const std::uint64_t pixelStart = PixelStartOf(table, U32(head + PixelOffsetAt), size);
     layout.Width = f.Width;
     layout.Height = f.Height;
     layout.Bits = f.Bits;
     layout.Coding = f.Coding;
+    layout.TableStart = std::size_t(table.Start);
+    layout.Colours = ColoursOf(f, table, pixelStart);
     layout.EntrySize = f.EntrySize;
-
-    // What follows the information header: the colour table, or the three masks of BI_BITFIELDS
-    // and then the table. The masks belong to the headers. Offsets are in 64 bits, as a table's
-    // length may be far beyond the file's.
-    const std::uint64_t tableStart = BmpFileHeaderBytes + f.HeaderSize;
-    const std::uint64_t headersEnd = tableStart + (f.Coding == TBmpCoding::BitFields ? 12 : 0);
-    std::uint64_t entries = StoredEntries(f);
-    std::uint64_t pixelStart;
-    if (pixelOffset >= headersEnd && pixelOffset < size) {
-        // The pixels start where the file header says, as the format defines: some writers pad
-        // between the table and the pixels, and reading right after the table would garble such
-        // pictures. A table cut short by the pixel offset has only the entries before it: OS/2
-        // writers often store fewer than 2^bits entries and say so with the pixel offset alone.
-        entries = std::min(entries, (pixelOffset - headersEnd) / f.EntrySize);
-        pixelStart = pixelOffset;
-    } else {
-        // An offset of 0, one inside the headers, or one at or past the end of the file is a
-        // writer's mistake: the pixels are taken to follow the table that the file stores.
-        pixelStart = headersEnd + entries * f.EntrySize;
-        if (pixelStart > size)
-            Fail(TBmpFault::TruncatedHeader);
-    }
-    layout.TableStart = std::size_t(tableStart);
-    // Only the first 2^bits entries can be indexed.
-    if (f.Bits <= 8)
-        layout.Colours = std::size_t(std::min(entries, std::uint64_t(1) << f.Bits));
     layout.PixelStart = std::size_t(pixelStart);
 
     const int rows = f.Height < 0 ? -f.Height : f.Height;
     if (f.Width == 0 || rows == 0)
         return layout; // no pixels to look for
-    if (f.Coding == TBmpCoding::Rle8 || f.Coding == TBmpCoding::Rle4) {
-        // The stream may be any length, so only the size of the picture bounds the memory.
-        TPixelBuffer::CheckSize(f.Width, rows);
-        return layout;
-    }
-    // Uncompressed rows are padded to 4 bytes. Every byte the pixels need must be in the file
-    // before the buffer is made, so that a small file cannot claim a huge picture; the last row's
-    // padding is not needed, as some writers leave it out.
-    const std::uint64_t rowBits = std::uint64_t(f.Width) * f.Bits;
-    const std::uint64_t rowBytes = (rowBits + 7) / 8;
-    const std::uint64_t stride = (rowBits + 31) / 32 * 4;
-    const std::uint64_t present = size - pixelStart;
-    if (rowBytes > present || (present - rowBytes) / stride < std::uint64_t(rows) - 1)
-        Fail(TBmpFault::TruncatedPixels);
-    layout.Stride = std::size_t(stride); // no more than the file's size
+    // An RLE stream may be any length: for it, only the size of the picture bounds the memory.
+    if (f.Coding != TBmpCoding::Rle8 && f.Coding != TBmpCoding::Rle4)
+        layout.Stride = StrideOf(f, rows, pixelStart, size);
     TPixelBuffer::CheckSize(f.Width, rows);
     return layout;
 }

@@ -1,10 +1,54 @@
 // The Windows bitmap (BMP) file format, read from bytes in memory. Portable.
 #pragma once
 
+#include "Consts.h"
 #include "Surface.h"
+#include "SysUtils.h"
 
 #include <cstddef>
 #include <cstdint>
+
+// Why the decoder refuses a file: either it breaks the BMP format, or it is valid but in a form
+// that this decoder does not read. Each is named once, after the check that finds it.
+enum class TBmpFault {
+    // Corrupt: the file breaks the format.
+    NotBitmap,       // the file header does not start with "BM"
+    TruncatedHeader, // the file ends inside its information header
+    TruncatedMasks,  // the file ends inside the three masks of BI_BITFIELDS
+    TruncatedTable,  // with no usable pixel offset, the file ends inside the colour table that the
+                     // pixels would follow
+    TruncatedPixels, // the file ends before the uncompressed pixels that its header describes
+    BadWidth,        // a negative width
+    BadHeight,       // a height of INT_MIN, or an RLE picture stored top down
+    BadPlanes,       // the format has one colour plane, always
+    // Unsupported: valid, but not decoded here.
+    UnsupportedHeader,      // an information header of neither 12 nor 40 bytes (the 108- and
+                            // 124-byte forms of Windows 95 and 98, OS/2 2.x's 64 bytes, ...)
+    UnsupportedDepth,       // a depth not decoded with the file's compression (2 bits, 48 bits,
+                            // BI_RLE8 of 4 bits, BI_BITFIELDS of 24, ...)
+    UnsupportedCompression, // BI_JPEG, BI_PNG, BI_ALPHABITFIELDS, BI_CMYK, ...
+};
+
+// The fault's name, as Wuffs names its statuses: "#bad width", "#truncated pixels", "#unsupported
+// compression", ...; null for a value that is no fault.
+const char* FaultName(TBmpFault fault) noexcept;
+bool IsUnsupported(TBmpFault fault) noexcept;
+
+// A file that the decoder refuses. Its message is that of every invalid bitmap, whatever the
+// fault; the fault tells the tests and a debugger why. Made without memory.
+class EInvalidBitmap : public EInvalidGraphic {
+public:
+    explicit EInvalidBitmap(TBmpFault fault) noexcept
+        : EInvalidGraphic(TFixedMessage{Consts::SInvalidBitmap}), fault_(fault)
+    {
+    }
+    TBmpFault Fault() const noexcept { return fault_; }
+    bool IsUnsupported() const noexcept { return ::IsUnsupported(fault_); }
+    const char* FaultName() const noexcept { return ::FaultName(fault_); }
+
+private:
+    TBmpFault fault_;
+};
 
 struct TBmpImage {
     // The size as the information header gives it: for a picture stored top down, Height is
@@ -42,8 +86,8 @@ struct TBmpLayout {
 // reader can refuse a file before it reads the rest.
 //
 // The file header, from the file's first min(size, BmpFileHeaderBytes) bytes and its length: false
-// for an empty file, which holds no picture; EReadError for 1 to 13 bytes; EInvalidGraphic when
-// the file does not start with "BM".
+// for an empty file, which holds no picture; EReadError for 1 to 13 bytes; EInvalidBitmap
+// (NotBitmap) when the file does not start with "BM".
 bool CheckBmpFileHeader(const std::uint8_t* head, std::uint64_t size);
 // The file header (as CheckBmpFileHeader), then the rest of the layout, from the file's first
 // min(size, BmpHeadBytes) bytes and its length, with DecodeBmp's errors in its order; an empty
@@ -69,7 +113,8 @@ TBmpImage DecodeBmp(const TBmpLayout& layout, const std::uint8_t* data, std::siz
 //   ends inside its headers, colour table or masks or before its uncompressed pixels (the last
 //   row's padding excepted), a negative width, a height of INT_MIN, an RLE picture stored top
 //   down, a plane count other than 1
-//                                EInvalidGraphic "ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが不正です";
+//                                EInvalidBitmap, an EInvalidGraphic "ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが不正です",
+//                                with its TBmpFault;
 //   a picture larger than TPixelBuffer::MaxBytes, or memory for it that cannot be had
 //                                EOutOfResources "ｼｽﾃﾑ ﾘｿｰｽが足りません".
 TBmpImage DecodeBmp(const std::uint8_t* data, std::size_t size);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,13 +20,18 @@
 
 namespace {
 
+using bmp::BI_RLE8;
 using bmp::Bytes;
 using bmp::File;
 using bmp::Info;
-
-constexpr std::uint32_t BI_RLE8 = 1;
+using F = TBmpFault;
 
 Bytes Table256() { return Bytes(256 * 4, 0x40); }
+
+const char* FaultNameOf(const std::optional<TBmpFault>& fault)
+{
+    return fault ? FaultName(*fault) : "no fault";
+}
 
 enum class Where { File, Missing, Folder };
 
@@ -34,6 +40,7 @@ struct OrderCase {
     Bytes Head;                // the file's first bytes
     std::uint64_t Length;      // its length, zeros after Head; 0: Head's own
     Outcome Expected;
+    std::optional<TBmpFault> Fault = {}; // why the decoder refuses it
     Where Kind = Where::File;
 };
 
@@ -51,24 +58,25 @@ std::vector<OrderCase> OrderCases()
     const std::uint64_t tooLong = std::uint64_t(Platform::MaxFileBytes) + 1;
     const std::uint64_t longest = Platform::MaxFileBytes - 1;
     return {
-        {"Missing", {}, 0, Outcome::OpenError, Where::Missing},
-        {"Folder", {}, 0, Outcome::OpenError, Where::Folder},
+        {"Missing", {}, 0, Outcome::OpenError, {}, Where::Missing},
+        {"Folder", {}, 0, Outcome::OpenError, {}, Where::Folder},
         {"Empty", {}, 0, Outcome::Decodes},
         {"FiveBytes", {'B', 'M', 0, 0, 0}, 0, Outcome::ReadError},
         {"ThirteenBytes", Bytes(valid.begin(), valid.begin() + 13), 0, Outcome::ReadError},
-        {"Jpeg", jpeg, 0, Outcome::InvalidGraphic},
-        {"FileHeaderAlone", Bytes(valid.begin(), valid.begin() + 14), 0, Outcome::InvalidGraphic},
+        {"Jpeg", jpeg, 0, Outcome::InvalidGraphic, F::NotBitmap},
+        {"FileHeaderAlone", Bytes(valid.begin(), valid.begin() + 14), 0, Outcome::InvalidGraphic,
+         F::TruncatedHeader},
         // Past the largest file read: the file header first, then the length.
-        {"TooLongAndNoBitmap", jpeg, tooLong, Outcome::InvalidGraphic},
+        {"TooLongAndNoBitmap", jpeg, tooLong, Outcome::InvalidGraphic, F::NotBitmap},
         {"TooLongBitmap", valid, tooLong, Outcome::StreamError},
         {"TooLongWithA108ByteHeader", header108, tooLong, Outcome::StreamError},
         {"TooLongClaimingAHugePicture", huge8, tooLong, Outcome::StreamError},
         // Then the headers, whatever the file holds after them.
-        {"A108ByteHeader", header108, 0, Outcome::InvalidGraphic},
+        {"A108ByteHeader", header108, 0, Outcome::InvalidGraphic, F::UnsupportedHeader},
         {"HugeRlePicture", hugeRle, 0, Outcome::OutOfResources},
         {"HugeRlePictureWithItsTableCutShort", Bytes(hugeRle.begin(), hugeRle.begin() + 200), 0,
-         Outcome::InvalidGraphic},
-        {"HugePictureWithItsPixelsMissing", huge8, 0, Outcome::InvalidGraphic},
+         Outcome::InvalidGraphic, F::TruncatedTable},
+        {"HugePictureWithItsPixelsMissing", huge8, 0, Outcome::InvalidGraphic, F::TruncatedPixels},
         // 320 MiB less a byte, all its pixels there: the one read that could be made would be of
         // the headers.
         {"HugePictureAtTheLongestFile", huge8, longest, Outcome::OutOfResources},
@@ -95,8 +103,17 @@ TEST(TBitmapLoadFromFile, RefusesAFileAtTheFirstStepThatCan)
         for (int pass = 0; pass < 2; ++pass) {
             TBitmap bitmap;
             bitmap.LoadFromBytes(before.data(), before.size());
-            EXPECT_STREQ(NameOf(OutcomeOf([&] { bitmap.LoadFromFile(path); }, path)),
-                         NameOf(c.Expected));
+            std::optional<TBmpFault> fault;
+            const auto load = [&] {
+                try {
+                    bitmap.LoadFromFile(path);
+                } catch (const EInvalidBitmap& e) {
+                    fault = e.Fault();
+                    throw;
+                }
+            };
+            EXPECT_STREQ(NameOf(OutcomeOf(load, path)), NameOf(c.Expected));
+            EXPECT_STREQ(FaultNameOf(fault), FaultNameOf(c.Fault));
             if (c.Expected != Outcome::Decodes) {
                 // A bitmap that fails to load keeps its picture.
                 EXPECT_EQ(bitmap.Width(), 3);

@@ -12,11 +12,17 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace {
 
+using bmp::BI_BITFIELDS;
+using bmp::BI_RGB;
+using bmp::BI_RLE4;
+using bmp::BI_RLE8;
 using bmp::Bytes;
 using bmp::Core;
 using bmp::Info;
@@ -24,8 +30,7 @@ using bmp::File;
 using bmp::Masks;
 using bmp::PackRows;
 using Rows = std::vector<std::vector<std::uint32_t>>; // top row first
-
-constexpr std::uint32_t BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3;
+using F = TBmpFault;
 
 // Distinct colours for colour tables; the red byte alone tells them apart.
 std::vector<std::uint32_t> Colours(int n)
@@ -390,19 +395,50 @@ std::unique_ptr<std::uint8_t[]> CopyOf(const Bytes& file, std::size_t n)
     return bytes;
 }
 
+// What a read gives, as ::OutcomeOf sees it, and the fault that a refused file names.
+struct Result {
+    Outcome What;
+    std::optional<TBmpFault> Fault;
+};
+
+template <class Read>
+Result ResultOf(Read read)
+{
+    Result r;
+    r.What = ::OutcomeOf([&] {
+        try {
+            read();
+        } catch (const EInvalidBitmap& e) {
+            r.Fault = e.Fault();
+            throw;
+        }
+    });
+    return r;
+}
+
+const char* FaultNameOf(const std::optional<TBmpFault>& fault)
+{
+    return fault ? FaultName(*fault) : "no fault";
+}
+
 // What decoding a file gives.
-Outcome OutcomeOf(const Bytes& file)
+Result DecodeResultOf(const Bytes& file)
 {
     const auto bytes = CopyOf(file, file.size());
-    return ::OutcomeOf([&] { DecodeBmp(file.empty() ? nullptr : bytes.get(), file.size()); });
+    return ResultOf([&] { DecodeBmp(file.empty() ? nullptr : bytes.get(), file.size()); });
+}
+
+Outcome OutcomeOf(const Bytes& file)
+{
+    return DecodeResultOf(file).What;
 }
 
 // What the file's layout gives, read from its headers alone: the first BmpHeadBytes.
-Outcome LayoutOutcomeOf(const Bytes& file)
+Result LayoutResultOf(const Bytes& file)
 {
     const std::size_t n = std::min(file.size(), BmpHeadBytes);
     const auto head = CopyOf(file, n);
-    return ::OutcomeOf([&] { ReadBmpLayout(n == 0 ? nullptr : head.get(), file.size()); });
+    return ResultOf([&] { ReadBmpLayout(n == 0 ? nullptr : head.get(), file.size()); });
 }
 
 // The file with its information header's size field replaced and the header made that long.
@@ -432,6 +468,7 @@ struct ErrorCase {
     const char* Name;
     Bytes File;
     Outcome Expected;
+    std::optional<TBmpFault> Fault = {}; // why the decoder refuses it
 };
 
 std::vector<ErrorCase> ErrorCases()
@@ -449,66 +486,71 @@ std::vector<ErrorCase> ErrorCases()
         {"Size1", Prefix(valid24, 1), Outcome::ReadError},
         {"Size5", Prefix(valid24, 5), Outcome::ReadError},
         {"Size13", Prefix(valid24, 13), Outcome::ReadError},
-        {"Size14FileHeaderAlone", Prefix(valid24, 14), Invalid},
-        {"Size17HeaderSizeCutShort", Prefix(valid24, 17), Invalid},
-        {"JpegSignature", jpeg, Invalid},
-        {"Os2BitmapArraySignature", os2Array, Invalid},
+        {"Size14FileHeaderAlone", Prefix(valid24, 14), Invalid, F::TruncatedHeader},
+        {"Size17HeaderSizeCutShort", Prefix(valid24, 17), Invalid, F::TruncatedHeader},
+        {"JpegSignature", jpeg, Invalid, F::NotBitmap},
+        {"Os2BitmapArraySignature", os2Array, Invalid, F::NotBitmap},
 
-        {"HeaderSize0", WithHeaderSize(0), Invalid},
-        {"HeaderSize16", WithHeaderSize(16), Invalid},
-        {"HeaderSize52", WithHeaderSize(52), Invalid},
-        {"HeaderSize64", WithHeaderSize(64), Invalid},
-        {"HeaderSize108", WithHeaderSize(108), Invalid},
-        {"HeaderSize124", WithHeaderSize(124), Invalid},
-        {"InfoHeaderCutShort", Prefix(valid24, 14 + 39), Invalid},
+        {"HeaderSize0", WithHeaderSize(0), Invalid, F::UnsupportedHeader},
+        {"HeaderSize16", WithHeaderSize(16), Invalid, F::UnsupportedHeader},
+        {"HeaderSize52", WithHeaderSize(52), Invalid, F::UnsupportedHeader},
+        {"HeaderSize64", WithHeaderSize(64), Invalid, F::UnsupportedHeader},
+        {"HeaderSize108", WithHeaderSize(108), Invalid, F::UnsupportedHeader},
+        {"HeaderSize124", WithHeaderSize(124), Invalid, F::UnsupportedHeader},
+        {"InfoHeaderCutShort", Prefix(valid24, 14 + 39), Invalid, F::TruncatedHeader},
         {"CoreHeaderCutShort", Prefix(File(Core(1, 1, 24), {}, {1, 2, 3, 0}), 14 + 11),
-         Invalid},
+         Invalid, F::TruncatedHeader},
 
-        {"HeightIntMin", File(Info(1, INT_MIN, 24), {}, px), Invalid},
-        {"NegativeWidth", File(Info(-1, 1, 24), {}, px), Invalid},
-        {"Rle8TopDown", File(Info(2, -1, 8, BI_RLE8), Table(256), rle), Invalid},
-        {"Rle4TopDown", File(Info(2, -1, 4, BI_RLE4), Table(16), rle), Invalid},
-        {"InfoPlanes0", WithPlanes(0), Invalid},
-        {"InfoPlanes2", WithPlanes(2), Invalid},
+        {"HeightIntMin", File(Info(1, INT_MIN, 24), {}, px), Invalid, F::BadHeight},
+        {"NegativeWidth", File(Info(-1, 1, 24), {}, px), Invalid, F::BadWidth},
+        {"Rle8TopDown", File(Info(2, -1, 8, BI_RLE8), Table(256), rle), Invalid, F::BadHeight},
+        {"Rle4TopDown", File(Info(2, -1, 4, BI_RLE4), Table(16), rle), Invalid, F::BadHeight},
+        {"InfoPlanes0", WithPlanes(0), Invalid, F::BadPlanes},
+        {"InfoPlanes2", WithPlanes(2), Invalid, F::BadPlanes},
 
         // Valid forms that are not decoded.
-        {"Info0Bit", File(Info(1, 1, 0), {}, px), Invalid},
-        {"Info2Bit", File(Info(1, 1, 2), Table(4), px), Invalid},
-        {"Info48Bit", File(Info(1, 1, 48), {}, px), Invalid},
-        {"Core16Bit", File(Core(1, 1, 16), {}, px), Invalid},
-        {"Core32Bit", File(Core(1, 1, 32), {}, px), Invalid},
-        {"Rle8With4Bits", File(Info(2, 1, 4, BI_RLE8), Table(16), rle), Invalid},
-        {"Rle4With8Bits", File(Info(2, 1, 8, BI_RLE4), Table(256), rle), Invalid},
+        {"Info0Bit", File(Info(1, 1, 0), {}, px), Invalid, F::UnsupportedDepth},
+        {"Info2Bit", File(Info(1, 1, 2), Table(4), px), Invalid, F::UnsupportedDepth},
+        {"Info48Bit", File(Info(1, 1, 48), {}, px), Invalid, F::UnsupportedDepth},
+        {"Core16Bit", File(Core(1, 1, 16), {}, px), Invalid, F::UnsupportedDepth},
+        {"Core32Bit", File(Core(1, 1, 32), {}, px), Invalid, F::UnsupportedDepth},
+        {"Rle8With4Bits", File(Info(2, 1, 4, BI_RLE8), Table(16), rle), Invalid,
+         F::UnsupportedDepth},
+        {"Rle4With8Bits", File(Info(2, 1, 8, BI_RLE4), Table(256), rle), Invalid,
+         F::UnsupportedDepth},
         {"BitFieldsWith24Bits",
-         File(Info(1, 1, 24, BI_BITFIELDS), Masks(0xFF0000, 0xFF00, 0xFF), px),
-         Invalid},
-        {"BitFieldsWith8Bits", File(Info(1, 1, 8, BI_BITFIELDS), Table(256), px), Invalid},
-        {"Jpeg", File(Info(1, 1, 0, 4), {}, px), Invalid},
-        {"Png", File(Info(1, 1, 0, 5), {}, px), Invalid},
+         File(Info(1, 1, 24, BI_BITFIELDS), Masks(0xFF0000, 0xFF00, 0xFF), px), Invalid,
+         F::UnsupportedDepth},
+        {"BitFieldsWith8Bits", File(Info(1, 1, 8, BI_BITFIELDS), Table(256), px), Invalid,
+         F::UnsupportedDepth},
+        {"Jpeg", File(Info(1, 1, 0, 4), {}, px), Invalid, F::UnsupportedCompression},
+        {"Png", File(Info(1, 1, 0, 5), {}, px), Invalid, F::UnsupportedCompression},
         {"AlphaBitFields", File(Info(1, 1, 32, 6), Masks(0xFF0000, 0xFF00, 0xFF), px),
-         Invalid},
+         Invalid, F::UnsupportedCompression},
 
         // Files that end too early.
         {"EndsInsideTheColourTable", Prefix(File(Info(1, 1, 8), Table(256), px), 14 + 40 + 1000),
-         Invalid},
+         Invalid, F::TruncatedTable},
         {"EndsInsideTheCoreColourTable",
          Prefix(File(Core(1, 1, 4), Table(16, 3), px), 14 + 12 + 40),
-         Invalid},
+         Invalid, F::TruncatedTable},
         {"EndsInsideTheMasks",
          Prefix(File(Info(1, 1, 16, BI_BITFIELDS), Masks(0xF800, 0x07E0, 0x1F), px), 14 + 40 + 8),
-         Invalid},
+         Invalid, F::TruncatedMasks},
         // With no pixel offset to go by, the pixels follow the table that the header counts,
         // which these files cannot hold.
         {"EndsInsideAColourTableOf300", File(Info(1, 1, 8, BI_RGB, 300), Table(256), px, 0),
-         Invalid},
-        {"EndsInsideATrueColourTable", File(Info(1, 1, 24, BI_RGB, 1000), {}, px, 0), Invalid},
+         Invalid, F::TruncatedTable},
+        {"EndsInsideATrueColourTable", File(Info(1, 1, 24, BI_RGB, 1000), {}, px, 0), Invalid,
+         F::TruncatedTable},
         {"EndsInsideTheTableAfterTheMasks",
          File(Info(1, 1, 16, BI_BITFIELDS, 3), Masks(0xF800, 0x07E0, 0x1F), px, 0xFFFFFFFF),
-         Invalid},
-        {"EndsBeforeTheLastPixel", Prefix(valid24, valid24.size() - 3), Invalid},
-        {"NoPixelsAtAll", File(Info(1, 1, 24), {}, {}), Invalid},
+         Invalid, F::TruncatedTable},
+        {"EndsBeforeTheLastPixel", Prefix(valid24, valid24.size() - 3), Invalid,
+         F::TruncatedPixels},
+        {"NoPixelsAtAll", File(Info(1, 1, 24), {}, {}), Invalid, F::TruncatedPixels},
         {"TopDownEndsBeforeTheLastRow",
-         File(Info(1, -3, 24), {}, {1, 2, 3, 0, 4, 5, 6, 0}), Invalid},
+         File(Info(1, -3, 24), {}, {1, 2, 3, 0, 4, 5, 6, 0}), Invalid, F::TruncatedPixels},
     };
 }
 
@@ -518,8 +560,30 @@ TEST(DecodeBmp, RefusesBrokenAndUnsupportedFiles)
 {
     for (const ErrorCase& c : ErrorCases()) {
         SCOPED_TRACE(c.Name);
-        EXPECT_STREQ(NameOf(OutcomeOf(c.File)), NameOf(c.Expected));
+        const Result r = DecodeResultOf(c.File);
+        EXPECT_STREQ(NameOf(r.What), NameOf(c.Expected));
+        EXPECT_STREQ(FaultNameOf(r.Fault), FaultNameOf(c.Fault));
     }
+}
+
+TEST(DecodeBmp, EveryFaultIsNamedOnceAndRefusesARow)
+{
+    std::set<TBmpFault> refused;
+    for (const ErrorCase& c : ErrorCases())
+        if (c.Fault)
+            refused.insert(*c.Fault);
+    // The faults are numbered from 0 without gaps, and FaultName names each of them (the compiler
+    // warns of one missing from its switch).
+    std::set<std::string> names;
+    for (int i = 0; const char* name = FaultName(TBmpFault(i)); ++i) {
+        SCOPED_TRACE(name);
+        const TBmpFault fault = TBmpFault(i);
+        EXPECT_TRUE(refused.count(fault)) << "no row is refused with it";
+        EXPECT_TRUE(names.insert(name).second) << "named twice";
+        EXPECT_EQ(name[0], '#');
+        EXPECT_EQ(IsUnsupported(fault), std::string(name).rfind("#unsupported ", 0) == 0);
+    }
+    EXPECT_EQ(names.size(), refused.size());
 }
 
 TEST(DecodeBmp, TheHeadersAndTheLengthAloneDecideEveryRefusal)
@@ -536,7 +600,9 @@ TEST(DecodeBmp, TheHeadersAndTheLengthAloneDecideEveryRefusal)
     files.emplace_back("Info24BitTooLarge", File(Info(65535, 1, 24), {}, Bytes(65535 * 3, 0)));
     for (const auto& [name, file] : files) {
         SCOPED_TRACE(name);
-        EXPECT_STREQ(NameOf(LayoutOutcomeOf(file)), NameOf(OutcomeOf(file)));
+        const Result layout = LayoutResultOf(file), decoded = DecodeResultOf(file);
+        EXPECT_STREQ(NameOf(layout.What), NameOf(decoded.What));
+        EXPECT_STREQ(FaultNameOf(layout.Fault), FaultNameOf(decoded.Fault));
     }
 }
 
@@ -573,14 +639,23 @@ TEST(DecodeBmp, EveryPrefixOfAValidFileDecodesOrFailsCleanly)
         for (std::size_t n = 0; n < f.File.size(); ++n) {
             SCOPED_TRACE("prefix of " + std::to_string(n) + " bytes");
             const Bytes prefix = Prefix(f.File, n);
-            const Outcome o = OutcomeOf(prefix);
-            EXPECT_EQ(LayoutOutcomeOf(prefix), o);
+            const Result decoded = DecodeResultOf(prefix), layout = LayoutResultOf(prefix);
+            const Outcome o = decoded.What;
+            EXPECT_EQ(layout.What, o);
+            EXPECT_STREQ(FaultNameOf(layout.Fault), FaultNameOf(decoded.Fault));
             if (n == 0)
                 EXPECT_EQ(o, Outcome::Decodes);
             else if (n < 14)
                 EXPECT_EQ(o, Outcome::ReadError);
             else
                 EXPECT_TRUE(o == Outcome::Decodes || o == Outcome::InvalidGraphic) << NameOf(o);
+            // A valid file cut short is refused only for what it lacks.
+            if (decoded.Fault) {
+                const TBmpFault fault = *decoded.Fault;
+                EXPECT_TRUE(fault == F::TruncatedHeader || fault == F::TruncatedMasks ||
+                            fault == F::TruncatedTable || fault == F::TruncatedPixels)
+                    << FaultName(fault);
+            }
             if (o != Outcome::Decodes || n == 0)
                 continue;
             // What a prefix decodes to is the whole file's picture, but for RLE pixels that
@@ -614,11 +689,13 @@ TEST(DecodeBmp, SmallFilesClaimingHugePicturesAllocateNothing)
             const Bytes file = File(Info(65535, height, bits, BI_RGB, 1), {}, {0, 0, 0, 0, 0, 0});
             ASSERT_EQ(file.size(), 60u);
             EXPECT_STREQ(NameOf(OutcomeOf(file)), NameOf(Outcome::InvalidGraphic));
+            EXPECT_STREQ(FaultNameOf(DecodeResultOf(file).Fault), FaultName(F::TruncatedPixels));
         }
     }
     const Bytes core = File(Core(65535, 65535, 24), {}, Bytes(34, 0));
     ASSERT_EQ(core.size(), 60u);
     EXPECT_STREQ(NameOf(OutcomeOf(core)), NameOf(Outcome::InvalidGraphic));
+    EXPECT_STREQ(FaultNameOf(DecodeResultOf(core).Fault), FaultName(F::TruncatedPixels));
 
     // An RLE stream's length says nothing of the picture's size, so only the buffer's limit stops
     // a kilobyte claiming 16384 × 16384 (1 GiB of pixels).

@@ -37,6 +37,12 @@ inline Bytes FileHeader(std::uint32_t fileSize, std::uint32_t pixelOffset)
     return b;
 }
 
+// The compressions of BITMAPINFOHEADER's biCompression. <windows.h> defines the same names as
+// macros of the same values; a file that includes it first has those instead.
+#ifndef BI_RGB
+inline constexpr std::uint32_t BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3;
+#endif
+
 // BITMAPINFOHEADER, 40 bytes.
 struct InfoHeader {
     std::int32_t Width = 1;
