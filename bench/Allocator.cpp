@@ -24,7 +24,11 @@ struct TBlock {
 // A spin lock: a mutex of the threads library may itself allocate.
 class TLock {
 public:
-    TLock() { while (flag_.test_and_set(std::memory_order_acquire)) {} }
+    TLock()
+    {
+        while (flag_.test_and_set(std::memory_order_acquire)) {
+        }
+    }
     ~TLock() { flag_.clear(std::memory_order_release); }
 
 private:

@@ -36,10 +36,7 @@ inline bmp::Bytes Palette256()
     return bmp::Palette(colours);
 }
 
-inline std::uint8_t Pal8Index(int x, int y)
-{
-    return std::uint8_t(x * 7 + y * 13 + (x >> 5));
-}
+inline std::uint8_t Pal8Index(int x, int y) { return std::uint8_t(x * 7 + y * 13 + (x >> 5)); }
 
 // 8 bits, BI_RGB: one index a pixel, rows padded to 4 bytes.
 inline bmp::Bytes Pal8(int width, int height)
@@ -142,18 +139,13 @@ struct TDecodeCase {
     bmp::Bytes (*Make)(int width, int height);
 };
 
-inline bmp::Bytes Rgb24(int width, int height)
-{
-    return bmp::Rgb24(width, height, bmp::Pattern);
-}
+inline bmp::Bytes Rgb24(int width, int height) { return bmp::Rgb24(width, height, bmp::Pattern); }
 
 inline const std::vector<TDecodeCase>& DecodeCases()
 {
     static const std::vector<TDecodeCase> cases = {
-        {"rgb24_1920x1080", 1920, 1080, true, Rgb24},
-        {"rgb24_3840x2160", 3840, 2160, true, Rgb24},
-        {"rgb32_3840x2160", 3840, 2160, true, Rgb32},
-        {"pal8_3840x2160", 3840, 2160, true, Pal8},
+        {"rgb24_1920x1080", 1920, 1080, true, Rgb24}, {"rgb24_3840x2160", 3840, 2160, true, Rgb24},
+        {"rgb32_3840x2160", 3840, 2160, true, Rgb32}, {"pal8_3840x2160", 3840, 2160, true, Pal8},
         {"rle8_3840x2160", 3840, 2160, false, Rle8},
     };
     return cases;

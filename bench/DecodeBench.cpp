@@ -18,10 +18,7 @@ namespace bench {
 
 namespace {
 
-std::int64_t DecodedBytes(const TDecodeCase& c)
-{
-    return std::int64_t(c.Width) * c.Height * 4;
-}
+std::int64_t DecodedBytes(const TDecodeCase& c) { return std::int64_t(c.Width) * c.Height * 4; }
 
 void DecodeZandrel(benchmark::State& state, const TDecodeCase* c)
 {
@@ -39,7 +36,8 @@ void DecodeStb(benchmark::State& state, const TDecodeCase* c)
     const bmp::Bytes& file = FileOf(*c);
     for (auto _ : state) {
         int w = 0, h = 0, channels = 0;
-        stbi_uc* pixels = stbi_load_from_memory(file.data(), int(file.size()), &w, &h, &channels, 4);
+        stbi_uc* pixels =
+            stbi_load_from_memory(file.data(), int(file.size()), &w, &h, &channels, 4);
         if (!pixels) {
             state.SkipWithError(stbi_failure_reason());
             break;

@@ -35,9 +35,6 @@ void* AllocatePages(std::size_t size)
     return p == MAP_FAILED ? nullptr : p;
 }
 
-void FreePages(void* block, std::size_t size)
-{
-    munmap(block, size);
-}
+void FreePages(void* block, std::size_t size) { munmap(block, size); }
 
 } // namespace bench

@@ -36,9 +36,6 @@ void* AllocatePages(std::size_t size)
     return VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
 }
 
-void FreePages(void* block, std::size_t)
-{
-    VirtualFree(block, 0, MEM_RELEASE);
-}
+void FreePages(void* block, std::size_t) { VirtualFree(block, 0, MEM_RELEASE); }
 
 } // namespace bench

@@ -89,16 +89,18 @@ struct THeaders {
     std::uint64_t TableEnd() const
     {
         const bool masks = !Core() && Compression() == BI_BITFIELDS;
-        const std::uint64_t entries =
-            ClrUsed() != 0 ? ClrUsed() : Bits() <= 8 ? std::uint64_t(1) << Bits() : 0;
+        const std::uint64_t entries = ClrUsed() != 0 ? ClrUsed()
+                                      : Bits() <= 8  ? std::uint64_t(1) << Bits()
+                                                     : 0;
         return (Core() ? CoreEnd : InfoEnd) + (masks ? 12 : 0) + entries * (Core() ? 3 : 4);
     }
     std::uint64_t Stride() const { return (std::uint64_t(Width()) * Bits() + 31) / 32 * 4; }
 };
 
-const std::int64_t Sizes[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65,
-                              127, 255, 256, 257, 511, 512, 1023, 1024, 4096, 8192, 8193,
-                              16384, 32767, 65535, 65536, 0x7FFFFFFF};
+const std::int64_t Sizes[] = {0,    1,    2,     3,     4,     5,     7,         8,    9,
+                              15,   16,   17,    31,    32,    33,    63,        64,   65,
+                              127,  255,  256,   257,   511,   512,   1023,      1024, 4096,
+                              8192, 8193, 16384, 32767, 65535, 65536, 0x7FFFFFFF};
 const unsigned Depths[] = {0, 1, 2, 4, 8, 16, 24, 32, 48, 64};
 const std::uint32_t Masks[] = {0,          0xFF,       0xFF00,     0xFF0000,   0xFF000000,
                                0x7C00,     0x03E0,     0x001F,     0xF800,     0x07E0,
@@ -209,8 +211,8 @@ std::size_t LargePicture(THeaders h, std::size_t size, std::size_t maxSize, Rand
         return size;
     const std::uint64_t room = maxSize - tableEnd;
     const std::uint64_t budget = random() % 2 ? room : random() % (room + 1);
-    const std::int64_t widths[] = {1, 2, 3, 7, 31, 64, 255, 256, 257, 512, 640, 1000, 1024, 2048,
-                                   4096, 8192, 65535};
+    const std::int64_t widths[] = {1,   2,   3,    7,    31,   64,   255,  256,  257,
+                                   512, 640, 1000, 1024, 2048, 4096, 8192, 65535};
     std::int64_t width = random() % 4 ? Pick(random, widths) : 1 + random() % 4096;
     h.SetWidth(width);
     while (width > 1 && h.Stride() > budget)
@@ -224,8 +226,7 @@ std::size_t LargePicture(THeaders h, std::size_t size, std::size_t maxSize, Rand
     return Fit(h, size, maxSize, random);
 }
 
-std::size_t MutateHeaders(std::uint8_t* data, std::size_t size, std::size_t maxSize,
-                          Random& random)
+std::size_t MutateHeaders(std::uint8_t* data, std::size_t size, std::size_t maxSize, Random& random)
 {
     // A file header and an information header to work on.
     if (size < InfoEnd + 12) {
@@ -260,8 +261,13 @@ std::size_t MutateHeaders(std::uint8_t* data, std::size_t size, std::size_t maxS
             // The right offset, one short of it or past it, none, one inside the headers, the
             // end of the file, or any.
             const std::uint64_t right = h.TableEnd();
-            const std::uint64_t offsets[] = {right, right - 1, right + 1 + random() % 64, 0,
-                                             random() % InfoEnd, size, size + random() % 16,
+            const std::uint64_t offsets[] = {right,
+                                             right - 1,
+                                             right + 1 + random() % 64,
+                                             0,
+                                             random() % InfoEnd,
+                                             size,
+                                             size + random() % 16,
                                              random()};
             Put32(data + OffBitsAt, std::uint32_t(Pick(random, offsets)));
             break;

@@ -37,10 +37,12 @@ std::vector<Bytes> Seeds()
 {
     std::vector<Bytes> seeds;
     for (const int bits : {1, 4, 8})
-        seeds.push_back(bmp::File(Core(3, 2, bits), Table(1 << bits, 3), bmp::PackRows(bits, Indices(bits))));
+        seeds.push_back(
+            bmp::File(Core(3, 2, bits), Table(1 << bits, 3), bmp::PackRows(bits, Indices(bits))));
     seeds.push_back(bmp::File(Core(3, 2, 24), {}, bmp::PackRows(24, Indices(24))));
     for (const int bits : {1, 4, 8})
-        seeds.push_back(bmp::File(Info(3, 2, bits), Table(1 << bits), bmp::PackRows(bits, Indices(bits))));
+        seeds.push_back(
+            bmp::File(Info(3, 2, bits), Table(1 << bits), bmp::PackRows(bits, Indices(bits))));
     for (const int bits : {16, 24, 32})
         seeds.push_back(bmp::File(Info(3, 2, bits), {}, bmp::PackRows(bits, Indices(bits))));
     seeds.push_back(bmp::File(Info(3, -2, 24), {}, bmp::PackRows(24, Indices(24), true)));
@@ -56,11 +58,11 @@ std::vector<Bytes> Seeds()
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
                 rows[y][x] = std::uint32_t(x * 131 + y * 17) & 0xFFFF;
-        seeds.push_back(width == 512 ? bmp::File(Info(width, height, 16, BI_BITFIELDS),
-                                                 bmp::Masks(0xF800, 0x07E0, 0x001F),
-                                                 bmp::PackRows(16, rows))
-                                     : bmp::File(Info(width, -height, 16, BI_RGB), {},
-                                                 bmp::PackRows(16, rows, true)));
+        seeds.push_back(
+            width == 512
+                ? bmp::File(Info(width, height, 16, BI_BITFIELDS),
+                            bmp::Masks(0xF800, 0x07E0, 0x001F), bmp::PackRows(16, rows))
+                : bmp::File(Info(width, -height, 16, BI_RGB), {}, bmp::PackRows(16, rows, true)));
     }
     // Runs, an absolute run, an end of line, a delta and the end of the picture.
     seeds.push_back(bmp::File(Info(6, 3, 8, BI_RLE8), Table(256),

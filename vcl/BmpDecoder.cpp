@@ -14,17 +14,11 @@
 
 namespace {
 
-[[noreturn]] void Fail(TBmpFault fault)
-{
-    throw EInvalidBitmap(fault);
-}
+[[noreturn]] void Fail(TBmpFault fault) { throw EInvalidBitmap(fault); }
 
 constexpr std::size_t PixelOffsetAt = 10; // bfOffBits: the only field read after "BM"
 
-std::uint16_t U16(const std::uint8_t* p)
-{
-    return std::uint16_t(p[0] | (p[1] << 8));
-}
+std::uint16_t U16(const std::uint8_t* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
 
 std::uint32_t U32(const std::uint8_t* p)
 {
@@ -62,8 +56,12 @@ struct TBitmapInfoHeader {
 
     static TBitmapInfoHeader Read(const std::uint8_t* p)
     {
-        return {std::int32_t(U32(p + 4)), std::int32_t(U32(p + 8)), U16(p + 12), U16(p + 14),
-                U32(p + 16), U32(p + 32)};
+        return {std::int32_t(U32(p + 4)),
+                std::int32_t(U32(p + 8)),
+                U16(p + 12),
+                U16(p + 14),
+                U32(p + 16),
+                U32(p + 32)};
     }
 };
 
@@ -139,10 +137,7 @@ TFormat FormatOf(const TBitmapInfoHeader& h)
     return f;
 }
 
-TPixel Rgb(std::uint32_t r, std::uint32_t g, std::uint32_t b)
-{
-    return (r << 16) | (g << 8) | b;
-}
+TPixel Rgb(std::uint32_t r, std::uint32_t g, std::uint32_t b) { return (r << 16) | (g << 8) | b; }
 
 // One colour channel of a 16- or 32-bit pixel: the bits that its mask selects, from the lowest set
 // bit to the highest, scaled exactly to 0-255 (a 5-bit 31 and a 6-bit 63 both give 255, which a
@@ -400,8 +395,8 @@ void DecodeRle(const std::uint8_t* p, const std::uint8_t* end, bool rle4, const 
             // Absolute mode: value pixels as stored, padded to a 16-bit boundary.
             const std::size_t bytes = rle4 ? (value + 1) / 2 : value;
             const std::size_t present = std::min<std::size_t>(bytes, std::size_t(end - p));
-            const std::int64_t available = rle4 ? std::min<std::int64_t>(value, 2 * present)
-                                                : std::int64_t(present);
+            const std::int64_t available =
+                rle4 ? std::min<std::int64_t>(value, 2 * present) : std::int64_t(present);
             const std::int64_t stop = std::min(x + available, width);
             for (std::int64_t i = x; i < stop; ++i) {
                 const std::int64_t k = i - x;
@@ -625,15 +620,9 @@ TBmpImage DecodeBmp(const TBmpLayout& layout, const std::uint8_t* data, std::siz
     switch (layout.Bits) {
     case 1:
     case 4:
-    case 8:
-        DecodeIndexed(pixels, layout.Stride, out, topDown, layout.Bits, palette);
-        break;
-    case 16:
-        Decode16(pixels, layout.Stride, out, topDown, MasksOf(layout, data));
-        break;
-    case 24:
-        DecodeRgb24(pixels, layout.Stride, out, topDown);
-        break;
+    case 8: DecodeIndexed(pixels, layout.Stride, out, topDown, layout.Bits, palette); break;
+    case 16: Decode16(pixels, layout.Stride, out, topDown, MasksOf(layout, data)); break;
+    case 24: DecodeRgb24(pixels, layout.Stride, out, topDown); break;
     default: // 32
         Decode32(pixels, layout.Stride, out, topDown, MasksOf(layout, data));
         break;

@@ -69,7 +69,7 @@ enum class TBmpCoding { Plain, Rle8, Rle4, BitFields };
 // Where the parts of a file lie and what its headers say of the picture, as ReadBmpLayout finds
 // them. Offsets are from the start of the file.
 struct TBmpLayout {
-    std::int32_t Width = 0;  // as the information header gives them; 0 and 0 for an empty file
+    std::int32_t Width = 0; // as the information header gives them; 0 and 0 for an empty file
     std::int32_t Height = 0;
     unsigned Bits = 0;
     TBmpCoding Coding = TBmpCoding::Plain;
@@ -77,7 +77,7 @@ struct TBmpLayout {
     std::size_t Colours = 0;    // colour table entries read: at most 2^Bits, at most 256
     std::size_t EntrySize = 0;  // RGBTRIPLE (3) after the OS/2 header, RGBQUAD (4) after the other
     std::size_t PixelStart = 0;
-    std::size_t Stride = 0;     // bytes from one uncompressed row to the next
+    std::size_t Stride = 0; // bytes from one uncompressed row to the next
 };
 
 // Decoding in steps, for a reader that has only the start of a file in memory. DecodeBmp(data,

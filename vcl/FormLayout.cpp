@@ -13,9 +13,9 @@ namespace {
 struct TToken {
     enum TKind { tkEnd, tkIdent, tkInteger, tkString, tkSymbol };
     TKind Kind = tkEnd;
-    std::string Text;       // tkIdent, tkString
+    std::string Text; // tkIdent, tkString
     std::int64_t Integer = 0;
-    char Symbol = 0;        // tkSymbol: one of : = [ ] ,
+    char Symbol = 0; // tkSymbol: one of : = [ ] ,
     int Line = 1;
 
     bool IsIdent(const char* Word) const { return Kind == tkIdent && Text == Word; }
@@ -75,9 +75,8 @@ private:
                 continue;
             }
             if (token_.Kind != TToken::tkIdent)
-                Error(token_.Line, token_.Kind == TToken::tkEnd
-                                       ? "'end' missing for " + object.Name
-                                       : "expected a property name");
+                Error(token_.Line, token_.Kind == TToken::tkEnd ? "'end' missing for " + object.Name
+                                                                : "expected a property name");
             TFormProperty property;
             property.Line = token_.Line;
             property.Name = token_.Text;
@@ -158,7 +157,8 @@ private:
                 ++pos_;
             token_.Kind = TToken::tkIdent;
             token_.Text = text_.substr(start, pos_ - start);
-        } else if (IsDigit(c) || (c == '-' && pos_ + 1 < text_.size() && IsDigit(text_[pos_ + 1]))) {
+        } else if (IsDigit(c) ||
+                   (c == '-' && pos_ + 1 < text_.size() && IsDigit(text_[pos_ + 1]))) {
             const bool negative = c == '-';
             if (negative)
                 ++pos_;
@@ -207,8 +207,9 @@ private:
         const unsigned char lead = static_cast<unsigned char>(text_[Pos]);
         const std::size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
         const std::string sequence = text_.substr(Pos, length);
-        const bool visible = lead < 0x80 ? lead > ' ' && lead != 0x7F
-                                         : sequence.size() == length && ValidUTF8(sequence) == sequence;
+        const bool visible = lead < 0x80
+                                 ? lead > ' ' && lead != 0x7F
+                                 : sequence.size() == length && ValidUTF8(sequence) == sequence;
         if (visible)
             return "character '" + sequence + "'";
         const char digits[] = "0123456789ABCDEF";
@@ -238,22 +239,32 @@ struct TNamedValue {
 // COLORREFs (0x00BBGGRR), and system colours: 0x80000000 | the COLOR_xxx index that GetSysColor
 // takes (ColorToRGB looks it up when the colour is used).
 const TNamedValue ColourNames[] = {
-    {"clBlack", 0x000000},   {"clMaroon", 0x000080}, {"clGreen", 0x008000},
-    {"clOlive", 0x008080},   {"clNavy", 0x800000},   {"clPurple", 0x800080},
-    {"clTeal", 0x808000},    {"clGray", 0x808080},   {"clSilver", 0xC0C0C0},
-    {"clRed", 0x0000FF},     {"clLime", 0x00FF00},   {"clYellow", 0x00FFFF},
-    {"clBlue", 0xFF0000},    {"clFuchsia", 0xFF00FF}, {"clAqua", 0xFFFF00},
+    {"clBlack", 0x000000},
+    {"clMaroon", 0x000080},
+    {"clGreen", 0x008000},
+    {"clOlive", 0x008080},
+    {"clNavy", 0x800000},
+    {"clPurple", 0x800080},
+    {"clTeal", 0x808000},
+    {"clGray", 0x808080},
+    {"clSilver", 0xC0C0C0},
+    {"clRed", 0x0000FF},
+    {"clLime", 0x00FF00},
+    {"clYellow", 0x00FFFF},
+    {"clBlue", 0xFF0000},
+    {"clFuchsia", 0xFF00FF},
+    {"clAqua", 0xFFFF00},
     {"clWhite", 0xFFFFFF},
-    {"clBackground", clBackground},                // COLOR_BACKGROUND, 1
-    {"clWindow", TColor(0x80000005)},              // COLOR_WINDOW
-    {"clWindowText", TColor(0x80000008)},          // COLOR_WINDOWTEXT
-    {"clBtnFace", clBtnFace},                      // COLOR_BTNFACE, 15
+    {"clBackground", clBackground},       // COLOR_BACKGROUND, 1
+    {"clWindow", TColor(0x80000005)},     // COLOR_WINDOW
+    {"clWindowText", TColor(0x80000008)}, // COLOR_WINDOWTEXT
+    {"clBtnFace", clBtnFace},             // COLOR_BTNFACE, 15
 };
 
 // The character sets of a LOGFONT's lfCharSet, by the names of their constants.
 const TNamedValue CharsetNames[] = {
-    {"ANSI_CHARSET", 0},       {"DEFAULT_CHARSET", 1},   {"SYMBOL_CHARSET", 2},
-    {"SHIFTJIS_CHARSET", 128}, {"HANGEUL_CHARSET", 129}, {"GB2312_CHARSET", 134},
+    {"ANSI_CHARSET", 0},          {"DEFAULT_CHARSET", 1},   {"SYMBOL_CHARSET", 2},
+    {"SHIFTJIS_CHARSET", 128},    {"HANGEUL_CHARSET", 129}, {"GB2312_CHARSET", 134},
     {"CHINESEBIG5_CHARSET", 136}, {"OEM_CHARSET", 255},
 };
 
@@ -324,7 +335,8 @@ TNotifyEvent TFormReader::NotifyEvent(const TFormProperty& Property) const
 
 TKeyEvent TFormReader::KeyEvent(const TFormProperty& Property) const
 {
-    return Event(Property, &TPublishedMethod::KeyEvent, "(TObject* Sender, WORD& Key, TShiftState)");
+    return Event(Property, &TPublishedMethod::KeyEvent,
+                 "(TObject* Sender, WORD& Key, TShiftState)");
 }
 
 template <class TEvent>

@@ -78,17 +78,22 @@ struct TPublishedClass {
 };
 
 namespace PublishedDetail {
-template <class Member> struct TFieldOf;
-template <class Form_, class Component_> struct TFieldOf<Component_* Form_::*> {
+template <class Member>
+struct TFieldOf;
+template <class Form_, class Component_>
+struct TFieldOf<Component_ * Form_::*> {
     using Form = Form_;
     using Component = Component_;
 };
-template <class Member> struct TMethodOf;
-template <class Form_> struct TMethodOf<void (Form_::*)(TObject*)> {
+template <class Member>
+struct TMethodOf;
+template <class Form_>
+struct TMethodOf<void (Form_::*)(TObject*)> {
     using Form = Form_;
     static constexpr bool Notify = true;
 };
-template <class Form_> struct TMethodOf<void (Form_::*)(TObject*, std::uint16_t&, TShiftState)> {
+template <class Form_>
+struct TMethodOf<void (Form_::*)(TObject*, std::uint16_t&, TShiftState)> {
     using Form = Form_;
     static constexpr bool Notify = false;
 };

@@ -36,7 +36,8 @@ class TBitmap {
 public:
     // Reads the file at FileName (the program's text, WTF-8: any name the file system holds) as a
     // BMP file, whatever its name or extension, and closes it again before returning or raising.
-    // On failure the bitmap keeps what it had. The errors, in the order of the steps that give them:
+    // On failure the bitmap keeps what it had. The errors, in the order of the steps that give
+    // them:
     //   EFOpenError      the file cannot be opened (Platform::TFileReader);
     //                    a file of 0 bytes is no error but an empty bitmap;
     //   EReadError       1 to 13 bytes;

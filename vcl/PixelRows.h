@@ -27,8 +27,8 @@ inline constexpr int ShortRow = 32;
 bool ShouldBypassCache(std::uint64_t regionBytes);
 
 // Sets columns pixels of each of rows rows, pitch pixels apart, to value. A fill of a region that
-// should bypass the cache does; a smaller one leaves what it wrote in the cache, for a picture drawn
-// over it to find there.
+// should bypass the cache does; a smaller one leaves what it wrote in the cache, for a picture
+// drawn over it to find there.
 void FillRows(TPixel* to, std::ptrdiff_t pitch, std::size_t columns, int rows, TPixel value);
 
 // Copies rows of more than ShortRow pixels onto a surface of surfaceBytes bytes. Onto a surface

@@ -56,10 +56,7 @@ bool HasSse2()
 
 // Streaming stores are not ordered with the others: the fence makes them all seen before any
 // later store.
-[[gnu::target("sse2")]] void EndStreaming()
-{
-    _mm_sfence();
-}
+[[gnu::target("sse2")]] void EndStreaming() { _mm_sfence(); }
 
 } // namespace
 

@@ -8,7 +8,10 @@
 
 TPixelBuffer TPixelBuffer::Allocate(int width, int height) { return Make(width, height, false); }
 
-TPixelBuffer TPixelBuffer::AllocateBlack(int width, int height) { return Make(width, height, true); }
+TPixelBuffer TPixelBuffer::AllocateBlack(int width, int height)
+{
+    return Make(width, height, true);
+}
 
 void TPixelBuffer::CheckSize(int width, int height)
 {

@@ -14,7 +14,7 @@ using TPixel = std::uint32_t;
 struct TSurface {
     TPixel* Bits = nullptr; // the top-left pixel; null when Width or Height is 0
     int Width = 0;
-    int Height = 0;         // rows, top-down
+    int Height = 0;           // rows, top-down
     std::ptrdiff_t Pitch = 0; // pixels from the start of one row to the start of the next
 
     TPixel* Row(int y) const { return Bits + y * Pitch; }

@@ -40,10 +40,10 @@ private:
 //     EInvalidGraphic
 //     ERegistryException
 //     EResNotFound
-#define ZANDREL_EXCEPTION(Name, Base) \
-    class Name : public Base {        \
-    public:                           \
-        using Base::Base;             \
+#define ZANDREL_EXCEPTION(Name, Base)                                                              \
+    class Name : public Base {                                                                     \
+    public:                                                                                        \
+        using Base::Base;                                                                          \
     }
 
 ZANDREL_EXCEPTION(EAbort, Exception);

@@ -160,11 +160,11 @@ double ProcessorMs(DWORD process)
 }
 
 struct TRun {
-    double CoverMs = -1;      // -1: the cover never came up within the limit
+    double CoverMs = -1;            // -1: the cover never came up within the limit
     double ProcessorToCoverMs = -1; // the processor time that the program spent until then
-    double ProcessorMs = -1;  // over WaitingMs with the cover up
+    double ProcessorMs = -1;        // over WaitingMs with the cover up
     double PeakWorkingSet = -1;
-    bool Dismissed = false;   // ended by a key press (else it was terminated)
+    bool Dismissed = false; // ended by a key press (else it was terminated)
     DWORD ExitCode = 0;
 };
 
@@ -277,8 +277,7 @@ std::string Summary(const std::vector<TRun>& runs)
                   "    \"peak_working_set_bytes_median\": %.0f,\n"
                   "    \"dismissed_by_key\": %s,\n    \"exit_codes\": %s\n  }",
                   List(runs, &TRun::CoverMs).c_str(), median(&TRun::CoverMs),
-                  List(runs, &TRun::ProcessorToCoverMs).c_str(),
-                  median(&TRun::ProcessorToCoverMs),
+                  List(runs, &TRun::ProcessorToCoverMs).c_str(), median(&TRun::ProcessorToCoverMs),
                   List(runs, &TRun::ProcessorMs).c_str(), median(&TRun::ProcessorMs),
                   List(runs, &TRun::PeakWorkingSet).c_str(), median(&TRun::PeakWorkingSet),
                   dismissed.c_str(), exits.c_str());

@@ -37,8 +37,8 @@ enum class Where { File, Missing, Folder };
 
 struct OrderCase {
     const char* Name;
-    Bytes Head;                // the file's first bytes
-    std::uint64_t Length;      // its length, zeros after Head; 0: Head's own
+    Bytes Head;           // the file's first bytes
+    std::uint64_t Length; // its length, zeros after Head; 0: Head's own
     Outcome Expected;
     std::optional<TBmpFault> Fault = {}; // why the decoder refuses it
     Where Kind = Where::File;
@@ -94,7 +94,9 @@ TEST(TBitmapLoadFromFile, RefusesAFileAtTheFirstStepThatCan)
         SCOPED_TRACE(c.Name);
         std::string path;
         switch (c.Kind) {
-        case Where::File: path = folder.Write(std::string(c.Name) + ".bmp", c.Head, c.Length); break;
+        case Where::File:
+            path = folder.Write(std::string(c.Name) + ".bmp", c.Head, c.Length);
+            break;
         case Where::Missing: path = folder.Path("missing.bmp"); break;
         case Where::Folder: path = folder.Path(); break;
         }

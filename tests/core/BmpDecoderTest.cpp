@@ -25,8 +25,8 @@ using bmp::BI_RLE4;
 using bmp::BI_RLE8;
 using bmp::Bytes;
 using bmp::Core;
-using bmp::Info;
 using bmp::File;
+using bmp::Info;
 using bmp::Masks;
 using bmp::PackRows;
 using Rows = std::vector<std::vector<std::uint32_t>>; // top row first
@@ -90,136 +90,181 @@ std::vector<DecodeCase> DecodeCases()
     const Rows idx8 = {{0, 255, 7}, {128, 1, 200}};
     return {
         // The OS/2 header: RGBTRIPLE tables.
-        {"Core1BitRowsPaddedTo4Bytes", File(Core(10, 2, 1), Table(2, 3), PackRows(1, idx1)),
-         10, 2, Looked(idx1)},
-        {"Core4Bit", File(Core(3, 2, 4), Table(16, 3), PackRows(4, idx4)), 3, 2,
-         Looked(idx4)},
-        {"Core8Bit", File(Core(3, 2, 8), Table(256, 3), PackRows(8, idx8)), 3, 2,
-         Looked(idx8)},
+        {"Core1BitRowsPaddedTo4Bytes", File(Core(10, 2, 1), Table(2, 3), PackRows(1, idx1)), 10, 2,
+         Looked(idx1)},
+        {"Core4Bit", File(Core(3, 2, 4), Table(16, 3), PackRows(4, idx4)), 3, 2, Looked(idx4)},
+        {"Core8Bit", File(Core(3, 2, 8), Table(256, 3), PackRows(8, idx8)), 3, 2, Looked(idx8)},
         {"Core24Bit", File(Core(3, 2, 24), {}, PackRows(24, Rgb2x3)), 3, 2, Rgb2x3},
         // An OS/2 writer stores 3 of 256 entries and says so only with the pixel offset.
         {"CoreShortTableEndsAtThePixelOffset",
-         File(Core(3, 1, 8), Table(3, 3), PackRows(8, {{2, 3, 0}})), 3, 1,
+         File(Core(3, 1, 8), Table(3, 3), PackRows(8, {{2, 3, 0}})),
+         3,
+         1,
          {{Pal[2], 0, Pal[0]}}},
         // Two whole entries and a part of a third before the pixels: the part is no entry.
         {"CoreTableEntryCutByThePixelOffset",
-         File(Core(2, 1, 8), Concat(Table(2, 3), {9, 9}), PackRows(8, {{1, 2}})), 2, 1,
+         File(Core(2, 1, 8), Concat(Table(2, 3), {9, 9}), PackRows(8, {{1, 2}})),
+         2,
+         1,
          {{Pal[1], 0}}},
 
         // The Windows header: RGBQUAD tables, ClrUsed.
-        {"Info1Bit", File(Info(10, 2, 1), Table(2), PackRows(1, idx1)), 10, 2,
-         Looked(idx1)},
-        {"Info4Bit", File(Info(3, 2, 4), Table(16), PackRows(4, idx4)), 3, 2,
-         Looked(idx4)},
-        {"Info8Bit", File(Info(3, 2, 8), Table(256), PackRows(8, idx8)), 3, 2,
-         Looked(idx8)},
+        {"Info1Bit", File(Info(10, 2, 1), Table(2), PackRows(1, idx1)), 10, 2, Looked(idx1)},
+        {"Info4Bit", File(Info(3, 2, 4), Table(16), PackRows(4, idx4)), 3, 2, Looked(idx4)},
+        {"Info8Bit", File(Info(3, 2, 8), Table(256), PackRows(8, idx8)), 3, 2, Looked(idx8)},
         {"Info4BitIndexBeyondClrUsedIsBlack",
-         File(Info(4, 1, 4, BI_RGB, 3), Table(3), PackRows(4, {{2, 3, 15, 0}})), 4, 1,
+         File(Info(4, 1, 4, BI_RGB, 3), Table(3), PackRows(4, {{2, 3, 15, 0}})),
+         4,
+         1,
          {{Pal[2], 0, 0, Pal[0]}}},
         // Of 20 entries only the first 16 are colours; index 15 is the last.
         {"Info4BitClrUsedAboveTheDepth",
-         File(Info(2, 1, 4, BI_RGB, 20), Table(20), PackRows(4, {{15, 1}})), 2, 1,
+         File(Info(2, 1, 4, BI_RGB, 20), Table(20), PackRows(4, {{15, 1}})),
+         2,
+         1,
          {{Pal[15], Pal[1]}}},
         {"Info24Bit", File(Info(3, 2, 24), {}, PackRows(24, Rgb2x3)), 3, 2, Rgb2x3},
-        {"Info24BitTopDown", File(Info(3, -2, 24), {}, PackRows(24, Rgb2x3, true)), 3, -2,
-         Rgb2x3},
-        {"Info8BitTopDown", File(Info(3, -2, 8), Table(256), PackRows(8, idx8, true)), 3,
-         -2, Looked(idx8)},
+        {"Info24BitTopDown", File(Info(3, -2, 24), {}, PackRows(24, Rgb2x3, true)), 3, -2, Rgb2x3},
+        {"Info8BitTopDown", File(Info(3, -2, 8), Table(256), PackRows(8, idx8, true)), 3, -2,
+         Looked(idx8)},
         // 5-5-5, the top bit unused; 31 is 255 and 16 is 132 (16 * 255 / 31 = 131.6).
         {"Info16BitRgbIs555",
          File(Info(5, 1, 16), {}, PackRows(16, {{0x7FFF, 0x7C00, 0x0001, 0x0210, 0x8000}})),
-         5, 1, {{0xFFFFFF, 0xFF0000, 0x000008, 0x008484, 0}}},
+         5,
+         1,
+         {{0xFFFFFF, 0xFF0000, 0x000008, 0x008484, 0}}},
         // 5-6-5: green's 63 is 255, 1 is 4 and 32 is 130 (32 * 255 / 63 = 129.52).
         {"Info16BitFields565",
          File(Info(5, 1, 16, BI_BITFIELDS), Masks(0xF800, 0x07E0, 0x001F),
-                   PackRows(16, {{0xFFFF, 0xF800, 0x0020, 0x0400, 0x001F}})),
-         5, 1, {{0xFFFFFF, 0xFF0000, 0x000400, 0x008200, 0x0000FF}}},
+              PackRows(16, {{0xFFFF, 0xF800, 0x0020, 0x0400, 0x001F}})),
+         5,
+         1,
+         {{0xFFFFFF, 0xFF0000, 0x000400, 0x008200, 0x0000FF}}},
         {"Info32BitRgbIgnoresTheTopByte",
-         File(Info(2, 1, 32), {}, PackRows(32, {{0xAA112233, 0xFF000000}})), 2, 1,
+         File(Info(2, 1, 32), {}, PackRows(32, {{0xAA112233, 0xFF000000}})),
+         2,
+         1,
          {{0x112233, 0}}},
         {"Info32BitFieldsInAnotherOrder",
          File(Info(1, 1, 32, BI_BITFIELDS), Masks(0xFF, 0xFF00, 0xFF0000),
-                   PackRows(32, {{0x00332211}})),
-         1, 1, {{0x112233}}},
+              PackRows(32, {{0x00332211}})),
+         1,
+         1,
+         {{0x112233}}},
         // 10-10-10: 512 * 255 / 1023 = 127.6 gives 128, 2 gives 0.499 -> 0, 3 gives 0.748 -> 1.
         {"Info32BitFields101010",
          File(Info(2, 1, 32, BI_BITFIELDS), Masks(0x3FF00000, 0x000FFC00, 0x000003FF),
-                   PackRows(32, {{(1023u << 20) | (512u << 10) | 1u,
-                                  (3u << 20) | (1023u << 10) | 2u}})),
-         2, 1, {{0xFF8000, 0x01FF00}}},
+              PackRows(32, {{(1023u << 20) | (512u << 10) | 1u, (3u << 20) | (1023u << 10) | 2u}})),
+         2,
+         1,
+         {{0xFF8000, 0x01FF00}}},
         // A mask as wide as the pixel, one that overlaps it, and a zero mask. 2^31 * 255 /
         // (2^32 - 1) is just above 127.5, and (2^31 - 1) * 255 / (2^32 - 1) just below.
         {"Info32BitFieldsFullWidthAndZeroMasks",
          File(Info(3, 1, 32, BI_BITFIELDS), Masks(0xFFFFFFFF, 0, 0x000000FF),
-                   PackRows(32, {{0xFFFFFFFF, 0x80000000, 0x7FFFFFFF}})),
-         3, 1, {{0xFF00FF, 0x800000, 0x7F00FF}}},
+              PackRows(32, {{0xFFFFFFFF, 0x80000000, 0x7FFFFFFF}})),
+         3,
+         1,
+         {{0xFF00FF, 0x800000, 0x7F00FF}}},
 
         // Where the pixels start.
         {"PixelOffsetPastTheTable",
          File(Info(2, 1, 8, BI_RGB, 2), Concat(Table(2), {0xEE, 0xEE, 0xEE, 0xEE}),
-                   PackRows(8, {{1, 0}})),
-         2, 1, {{Pal[1], Pal[0]}}},
+              PackRows(8, {{1, 0}})),
+         2,
+         1,
+         {{Pal[1], Pal[0]}}},
         {"PixelOffsetPastTheMasks",
          File(Info(1, 1, 16, BI_BITFIELDS), Concat(Masks(0xF800, 0x07E0, 0x001F), {0xEE, 0xEE}),
-                   PackRows(16, {{0xF800}})),
-         1, 1, {{0xFF0000}}},
+              PackRows(16, {{0xF800}})),
+         1,
+         1,
+         {{0xFF0000}}},
         {"PixelOffsetPastTheHeader",
          File(Info(2, 1, 24), {0xEE, 0xEE, 0xEE}, PackRows(24, {{0x112233, 0x445566}})),
-         2, 1, {{0x112233, 0x445566}}},
+         2,
+         1,
+         {{0x112233, 0x445566}}},
         {"PixelOffsetInsideTheHeaderIsIgnored",
-         File(Info(2, 1, 24), {}, PackRows(24, {{0x112233, 0x445566}}), 20), 2, 1,
+         File(Info(2, 1, 24), {}, PackRows(24, {{0x112233, 0x445566}}), 20),
+         2,
+         1,
          {{0x112233, 0x445566}}},
         {"PixelOffsetInsideTheMasksIsIgnored",
-         File(Info(1, 1, 16, BI_BITFIELDS), Masks(0xF800, 0x07E0, 0x001F),
-                   PackRows(16, {{0x07E0}}), 14 + 40 + 4),
-         1, 1, {{0x00FF00}}},
+         File(Info(1, 1, 16, BI_BITFIELDS), Masks(0xF800, 0x07E0, 0x001F), PackRows(16, {{0x07E0}}),
+              14 + 40 + 4),
+         1,
+         1,
+         {{0x00FF00}}},
         {"PixelOffsetPastTheEndIsIgnored",
-         File(Info(2, 1, 24), {}, PackRows(24, {{0x112233, 0x445566}}), 100000), 2, 1,
+         File(Info(2, 1, 24), {}, PackRows(24, {{0x112233, 0x445566}}), 100000),
+         2,
+         1,
          {{0x112233, 0x445566}}},
         // Behind a pixel offset that can be used, a true-colour picture's table plays no part,
         // even one that the file could not hold.
         {"PixelOffsetBeforeATrueColourTableLongerThanTheFile",
-         File(Info(1, 1, 24, BI_RGB, 100000), {}, PackRows(24, {{0x112233}})), 1, 1,
+         File(Info(1, 1, 24, BI_RGB, 100000), {}, PackRows(24, {{0x112233}})),
+         1,
+         1,
          {{0x112233}}},
         // Some writers leave out the last row's padding.
         {"LastRowWithoutPadding",
-         File(Info(1, 2, 24), {}, {0x33, 0x22, 0x11, 0, 0x66, 0x55, 0x44}), 1, 2,
+         File(Info(1, 2, 24), {}, {0x33, 0x22, 0x11, 0, 0x66, 0x55, 0x44}),
+         1,
+         2,
          {{0x445566}, {0x112233}}},
 
         // RLE8, bottom row first: a run and an end of line; an absolute run of 3 (padded to 4
         // bytes) and a run; a delta right by 1, a run of 2 and the end of the picture.
         {"Rle8",
          File(Info(4, 3, 8, BI_RLE8), Table(256),
-                   {3, 1, 0, 0, /**/ 0, 3, 2, 3, 4, 0, 1, 5, 0, 0, /**/ 0, 2, 1, 0, 2, 6, 0, 1}),
-         4, 3,
+              {3, 1, 0, 0, /**/ 0, 3, 2, 3, 4, 0, 1, 5, 0, 0, /**/ 0, 2, 1, 0, 2, 6, 0, 1}),
+         4,
+         3,
          {{0, Pal[6], Pal[6], 0}, {Pal[2], Pal[3], Pal[4], Pal[5]}, {Pal[1], Pal[1], Pal[1], 0}}},
         // RLE4: a run of alternating indices; an absolute run of 5 (3 bytes, padded to 4) and a
         // run of 1.
         {"Rle4",
          File(Info(6, 2, 4, BI_RLE4), Table(16),
-                   {5, 0x12, 0, 0, /**/ 0, 5, 0x34, 0x56, 0x70, 0, 1, 0x88, 0, 1}),
-         6, 2,
+              {5, 0x12, 0, 0, /**/ 0, 5, 0x34, 0x56, 0x70, 0, 1, 0x88, 0, 1}),
+         6,
+         2,
          {{Pal[3], Pal[4], Pal[5], Pal[6], Pal[7], Pal[8]},
           {Pal[1], Pal[2], Pal[1], Pal[2], Pal[1], 0}}},
         // Each run starts with its first index, wherever the run before it ended.
-        {"Rle4RunAfterAnOddRun", File(Info(4, 1, 4, BI_RLE4), Table(16), {1, 0x90, 3, 0x12, 0, 1}),
-         4, 1, {{Pal[9], Pal[1], Pal[2], Pal[1]}}},
+        {"Rle4RunAfterAnOddRun",
+         File(Info(4, 1, 4, BI_RLE4), Table(16), {1, 0x90, 3, 0x12, 0, 1}),
+         4,
+         1,
+         {{Pal[9], Pal[1], Pal[2], Pal[1]}}},
         // Runs past the right edge are cut off there and do not wrap; what follows the last row
         // is not drawn anywhere.
         {"RleRunsPastTheEdgesAreCutOff",
          File(Info(3, 2, 8, BI_RLE8), Table(256),
-                   {5, 1, 0, 0, /**/ 0, 4, 2, 3, 4, 5, 0, 0, /**/ 3, 7, 0, 0, 2, 8}),
-         3, 2, {{Pal[2], Pal[3], Pal[4]}, {Pal[1], Pal[1], Pal[1]}}},
+              {5, 1, 0, 0, /**/ 0, 4, 2, 3, 4, 5, 0, 0, /**/ 3, 7, 0, 0, 2, 8}),
+         3,
+         2,
+         {{Pal[2], Pal[3], Pal[4]}, {Pal[1], Pal[1], Pal[1]}}},
         {"Rle4RunsPastTheEdgeAreCutOff",
-         File(Info(3, 1, 4, BI_RLE4), Table(16), {7, 0x12, 0, 0, 0, 0, 0, 1}), 3, 1,
+         File(Info(3, 1, 4, BI_RLE4), Table(16), {7, 0x12, 0, 0, 0, 0, 0, 1}),
+         3,
+         1,
          {{Pal[1], Pal[2], Pal[1]}}},
         {"RleStreamEndingEarlyLeavesTheRestBlack",
-         File(Info(3, 2, 8, BI_RLE8), Table(256), {2, 1}), 3, 2, {{0, 0, 0}, {Pal[1], Pal[1], 0}}},
+         File(Info(3, 2, 8, BI_RLE8), Table(256), {2, 1}),
+         3,
+         2,
+         {{0, 0, 0}, {Pal[1], Pal[1], 0}}},
         {"RleDeltaLeavingThePictureEndsIt",
-         File(Info(2, 2, 8, BI_RLE8), Table(256), {1, 1, 0, 2, 0, 5, 2, 3, 0, 1}), 2, 2,
+         File(Info(2, 2, 8, BI_RLE8), Table(256), {1, 1, 0, 2, 0, 5, 2, 3, 0, 1}),
+         2,
+         2,
          {{0, 0}, {Pal[1], 0}}},
         {"RleDeltaUpAndAcross",
-         File(Info(3, 2, 8, BI_RLE8), Table(256), {0, 2, 2, 1, 1, 9, 0, 1}), 3, 2,
+         File(Info(3, 2, 8, BI_RLE8), Table(256), {0, 2, 2, 1, 1, 9, 0, 1}),
+         3,
+         2,
          {{0, 0, Pal[9]}, {0, 0, 0}}},
 
         // Empty pictures.
@@ -269,8 +314,11 @@ std::vector<DecodeCase> StoredTableCases()
         // A count of 3 for a depth of 2 colours: three entries stored, two of them colours.
         {"Info1BitThreeEntries", File(Info(10, 2, 1, BI_RGB, 3), Table(3), PackRows(1, idx1)), 10,
          2, Looked(idx1)},
-        {"Info4BitFiveEntries", File(Info(3, 1, 4, BI_RGB, 5), Table(5), PackRows(4, {{4, 1, 5}})),
-         3, 1, {{Pal[4], Pal[1], 0}}},
+        {"Info4BitFiveEntries",
+         File(Info(3, 1, 4, BI_RGB, 5), Table(5), PackRows(4, {{4, 1, 5}})),
+         3,
+         1,
+         {{Pal[4], Pal[1], 0}}},
         {"Info8Bit", File(Info(3, 2, 8), Table(256), PackRows(8, idx8)), 3, 2, Looked(idx8)},
         {"Info8Bit300Entries",
          File(Info(3, 2, 8, BI_RGB, 300), Concat(Table(256), Bytes(44 * 4, 7)), PackRows(8, idx8)),
@@ -280,11 +328,15 @@ std::vector<DecodeCase> StoredTableCases()
         // 66 bytes: one entry 11 22 33 00, then the pixels 00 00 FF, 00 FF 00 and two bytes of
         // padding.
         {"Info24BitOneEntry",
-         File(Info(2, 1, 24, BI_RGB, 1), {0x11, 0x22, 0x33, 0}, {0, 0, 0xFF, 0, 0xFF, 0, 0, 0}), 2,
-         1, {{0xFF0000, 0x00FF00}}},
+         File(Info(2, 1, 24, BI_RGB, 1), {0x11, 0x22, 0x33, 0}, {0, 0, 0xFF, 0, 0xFF, 0, 0, 0}),
+         2,
+         1,
+         {{0xFF0000, 0x00FF00}}},
         {"Info32BitThreeEntries",
-         File(Info(2, 1, 32, BI_RGB, 3), Table(3), PackRows(32, {{0x00112233, 0xFF445566}})), 2,
-         1, {{0x112233, 0x445566}}},
+         File(Info(2, 1, 32, BI_RGB, 3), Table(3), PackRows(32, {{0x00112233, 0xFF445566}})),
+         2,
+         1,
+         {{0x112233, 0x445566}}},
         // The table follows the three masks.
         {"BitFields16BitOneEntry",
          File(Info(3, 2, 16, BI_BITFIELDS, 1), Concat(Masks(0x7C00, 0x03E0, 0x001F), Table(1)),
@@ -293,10 +345,18 @@ std::vector<DecodeCase> StoredTableCases()
         {"BitFields32BitTwoEntries",
          File(Info(2, 1, 32, BI_BITFIELDS, 2), Concat(Masks(0xFF, 0xFF00, 0xFF0000), Table(2)),
               PackRows(32, {{0x00332211, 0x00665544}})),
-         2, 1, {{0x112233, 0x445566}}},
-        {"Rle4", File(Info(4, 1, 4, BI_RLE4, 3), Table(3), {4, 0x12, 0, 1}), 4, 1,
+         2,
+         1,
+         {{0x112233, 0x445566}}},
+        {"Rle4",
+         File(Info(4, 1, 4, BI_RLE4, 3), Table(3), {4, 0x12, 0, 1}),
+         4,
+         1,
          {{Pal[1], Pal[2], Pal[1], Pal[2]}}},
-        {"Rle8", File(Info(3, 1, 8, BI_RLE8), Table(256), {2, 9, 1, 4, 0, 1}), 3, 1,
+        {"Rle8",
+         File(Info(3, 1, 8, BI_RLE8), Table(256), {2, 9, 1, 4, 0, 1}),
+         3,
+         1,
          {{Pal[9], Pal[9], Pal[4]}}},
     };
 }
@@ -321,8 +381,8 @@ TEST(DecodeBmp, WithAnUnusablePixelOffsetThePixelsFollowTheStoredTable)
         // The right one; then 0, inside the file header, inside either information header, at
         // the end of the file (which is not inside it), past it, and inside the masks, which
         // belong to the headers.
-        std::vector<std::uint32_t> offsets = {right, 0, 10, 14 + 11, size, size + 1, size + 1000,
-                                              0xFFFFFFFF};
+        std::vector<std::uint32_t> offsets = {right, 0,        10,          14 + 11,
+                                              size,  size + 1, size + 1000, 0xFFFFFFFF};
         if (c.File[14] == 40 && c.File[14 + 16] == BI_BITFIELDS)
             offsets.push_back(14 + 40 + 4);
         for (const std::uint32_t offset : offsets) {
@@ -375,7 +435,7 @@ TEST(DecodeBmp, ScalesEvery16BitPixelExactly)
             for (int x = 0; x < 256; ++x)
                 rows[y][x] = std::uint32_t(y * 256 + x) & 0xFFFF;
         const Bytes file = File(Info(256, height, 16, BI_BITFIELDS), Masks(0xF800, 0x07E0, 0x001F),
-                                     PackRows(16, rows));
+                                PackRows(16, rows));
         const Rows pixels = PixelsOf(DecodeBmp(file.data(), file.size()));
         int wrong = 0;
         for (int y = 0; y < height; ++y)
@@ -428,10 +488,7 @@ Result DecodeResultOf(const Bytes& file)
     return ResultOf([&] { DecodeBmp(file.empty() ? nullptr : bytes.get(), file.size()); });
 }
 
-Outcome OutcomeOf(const Bytes& file)
-{
-    return DecodeResultOf(file).What;
-}
+Outcome OutcomeOf(const Bytes& file) { return DecodeResultOf(file).What; }
 
 // What the file's layout gives, read from its headers alone: the first BmpHeadBytes.
 Result LayoutResultOf(const Bytes& file)
@@ -498,8 +555,8 @@ std::vector<ErrorCase> ErrorCases()
         {"HeaderSize108", WithHeaderSize(108), Invalid, F::UnsupportedHeader},
         {"HeaderSize124", WithHeaderSize(124), Invalid, F::UnsupportedHeader},
         {"InfoHeaderCutShort", Prefix(valid24, 14 + 39), Invalid, F::TruncatedHeader},
-        {"CoreHeaderCutShort", Prefix(File(Core(1, 1, 24), {}, {1, 2, 3, 0}), 14 + 11),
-         Invalid, F::TruncatedHeader},
+        {"CoreHeaderCutShort", Prefix(File(Core(1, 1, 24), {}, {1, 2, 3, 0}), 14 + 11), Invalid,
+         F::TruncatedHeader},
 
         {"HeightIntMin", File(Info(1, INT_MIN, 24), {}, px), Invalid, F::BadHeight},
         {"NegativeWidth", File(Info(-1, 1, 24), {}, px), Invalid, F::BadWidth},
@@ -525,15 +582,14 @@ std::vector<ErrorCase> ErrorCases()
          F::UnsupportedDepth},
         {"Jpeg", File(Info(1, 1, 0, 4), {}, px), Invalid, F::UnsupportedCompression},
         {"Png", File(Info(1, 1, 0, 5), {}, px), Invalid, F::UnsupportedCompression},
-        {"AlphaBitFields", File(Info(1, 1, 32, 6), Masks(0xFF0000, 0xFF00, 0xFF), px),
-         Invalid, F::UnsupportedCompression},
+        {"AlphaBitFields", File(Info(1, 1, 32, 6), Masks(0xFF0000, 0xFF00, 0xFF), px), Invalid,
+         F::UnsupportedCompression},
 
         // Files that end too early.
         {"EndsInsideTheColourTable", Prefix(File(Info(1, 1, 8), Table(256), px), 14 + 40 + 1000),
          Invalid, F::TruncatedTable},
         {"EndsInsideTheCoreColourTable",
-         Prefix(File(Core(1, 1, 4), Table(16, 3), px), 14 + 12 + 40),
-         Invalid, F::TruncatedTable},
+         Prefix(File(Core(1, 1, 4), Table(16, 3), px), 14 + 12 + 40), Invalid, F::TruncatedTable},
         {"EndsInsideTheMasks",
          Prefix(File(Info(1, 1, 16, BI_BITFIELDS), Masks(0xF800, 0x07E0, 0x1F), px), 14 + 40 + 8),
          Invalid, F::TruncatedMasks},
@@ -549,8 +605,8 @@ std::vector<ErrorCase> ErrorCases()
         {"EndsBeforeTheLastPixel", Prefix(valid24, valid24.size() - 3), Invalid,
          F::TruncatedPixels},
         {"NoPixelsAtAll", File(Info(1, 1, 24), {}, {}), Invalid, F::TruncatedPixels},
-        {"TopDownEndsBeforeTheLastRow",
-         File(Info(1, -3, 24), {}, {1, 2, 3, 0, 4, 5, 6, 0}), Invalid, F::TruncatedPixels},
+        {"TopDownEndsBeforeTheLastRow", File(Info(1, -3, 24), {}, {1, 2, 3, 0, 4, 5, 6, 0}),
+         Invalid, F::TruncatedPixels},
     };
 }
 
@@ -614,22 +670,23 @@ TEST(DecodeBmp, EveryPrefixOfAValidFileDecodesOrFailsCleanly)
         bool Rle;
     } files[] = {
         {"Core8BitShortTable",
-         File(Core(3, 2, 8), Table(5, 3), PackRows(8, {{0, 1, 2}, {3, 4, 9}})),
-         false},
+         File(Core(3, 2, 8), Table(5, 3), PackRows(8, {{0, 1, 2}, {3, 4, 9}})), false},
         {"Info1Bit",
          File(Info(10, 2, 1), Table(2),
               PackRows(1, {{1, 0, 1, 1, 0, 0, 1, 0, 1, 1}, {0, 1, 0, 0, 1, 1, 0, 1, 0, 0}})),
          false},
         {"Info24BitTopDown", File(Info(3, -2, 24), {}, PackRows(24, Rgb2x3, true)), false},
-        {"Info16BitFields", File(Info(3, 2, 16, BI_BITFIELDS), Masks(0xF800, 0x07E0, 0x1F),
-                                      PackRows(16, {{1, 2, 3}, {0xFFFF, 0x1234, 0x8000}})),
+        {"Info16BitFields",
+         File(Info(3, 2, 16, BI_BITFIELDS), Masks(0xF800, 0x07E0, 0x1F),
+              PackRows(16, {{1, 2, 3}, {0xFFFF, 0x1234, 0x8000}})),
          false},
         {"Info32Bit", File(Info(2, 2, 32), {}, PackRows(32, {{1, 2}, {3, 0xFFFFFFFF}})), false},
-        {"Rle8", File(Info(4, 3, 8, BI_RLE8), Table(256),
-                           {3, 1, 0, 0, 0, 3, 2, 3, 4, 0, 1, 5, 0, 0, 0, 2, 1, 0, 2, 6, 0, 1}),
+        {"Rle8", File(Info(4, 3, 8, BI_RLE8), Table(256), {3, 1, 0, 0, 0, 3, 2, 3, 4, 0, 1,
+                                                           5, 0, 0, 0, 2, 1, 0, 2, 6, 0, 1}),
          true},
-        {"Rle4", File(Info(6, 2, 4, BI_RLE4), Table(16),
-                           {5, 0x12, 0, 0, 0, 5, 0x34, 0x56, 0x70, 0, 1, 0x88, 0, 1}),
+        {"Rle4",
+         File(Info(6, 2, 4, BI_RLE4), Table(16),
+              {5, 0x12, 0, 0, 0, 5, 0x34, 0x56, 0x70, 0, 1, 0x88, 0, 1}),
          true},
     };
     for (const auto& f : files) {

@@ -1,5 +1,5 @@
-// The canvas: colours as pixels, FillRect and Draw with their clipping, on small surfaces and on one
-// large enough for its rows to be written around the cache.
+// The canvas: colours as pixels, FillRect and Draw with their clipping, on small surfaces and on
+// one large enough for its rows to be written around the cache.
 #include "BmpBuilder.h"
 #include "Graphics.h"
 #include "PixelRows.h"
@@ -100,8 +100,12 @@ TEST(CanvasDraw, CopiesThePictureUnscaledAndCutsOffWhatFallsOutside)
         const char* name;
         int x, y;
     } cases[] = {
-        {"inside", 2, 1},      {"over the left and top", -3, -2}, {"over the right and bottom", 6, 5},
-        {"over every edge", -1, -1}, {"wholly outside", 9, 0},    {"far outside", -2147483647, 2147483600},
+        {"inside", 2, 1},
+        {"over the left and top", -3, -2},
+        {"over the right and bottom", 6, 5},
+        {"over every edge", -1, -1},
+        {"wholly outside", 9, 0},
+        {"far outside", -2147483647, 2147483600},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,7 +158,9 @@ TEST(CanvasOnALargeSurface, FillsAndCopiesExactlyAroundTheCache)
         const char* name;
         int x, y;
     } cases[] = {
-        {"inside", 1000, 1001}, {"over the right edge", W - 40, 500}, {"over the left and bottom", -7, H - 2},
+        {"inside", 1000, 1001},
+        {"over the right edge", W - 40, 500},
+        {"over the left and bottom", -7, H - 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

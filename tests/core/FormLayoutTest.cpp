@@ -15,8 +15,8 @@ namespace {
 // One line a property, "Name = value @line", an object's children indented under it.
 std::string Dump(const TFormObject& Object, const std::string& Indent = "")
 {
-    std::string text = Indent + Object.Name + ": " + Object.ClassName + " @" +
-                       std::to_string(Object.Line) + "\n";
+    std::string text =
+        Indent + Object.Name + ": " + Object.ClassName + " @" + std::to_string(Object.Line) + "\n";
     for (const TFormProperty& p : Object.Properties) {
         text += Indent + "  " + p.Name + " = ";
         const TFormValue& v = p.Value;
@@ -68,7 +68,8 @@ TEST(FormLayoutText, GivesEveryObjectAndPropertyInTheStoredOrderWithItsLine)
 TEST(FormLayoutText, StringsKeepDoubledQuotesAndAByteOrderMarkIsSkipped)
 {
     const TFormObject root = ParseFormLayout(
-        "\xEF\xBB\xBFobject Form1: TForm1\r\n  Caption = 'it''s'\r\n  Color = 255\r\nend\r\n", "TForm1");
+        "\xEF\xBB\xBFobject Form1: TForm1\r\n  Caption = 'it''s'\r\n  Color = 255\r\nend\r\n",
+        "TForm1");
     EXPECT_EQ(Dump(root), "Form1: TForm1 @1\n"
                           "  Caption = 'it's' @2\n"
                           "  Color = 255 @3\n");
@@ -124,8 +125,9 @@ TEST_P(FormLayoutTextError, IsAReadErrorNamingTheLineAndTheFault)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, FormLayoutTextError, ::testing::ValuesIn(layouts::BadTexts),
-    [](const ::testing::TestParamInfo<TBadLayout>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Layouts, FormLayoutTextError, ::testing::ValuesIn(layouts::BadTexts),
+                         [](const ::testing::TestParamInfo<TBadLayout>& info) {
+                             return std::string(info.param.Name);
+                         });
 
 } // namespace

@@ -10,7 +10,8 @@ TEST(Format, ReplacesTheOnePlaceholder)
 {
     EXPECT_EQ(Format(Consts::SFOpenError, "C:\\a.bmp"), "ﾌｧｲﾙ C:\\a.bmp は開けません");
     EXPECT_EQ(Format(Consts::SFOpenError, ""), "ﾌｧｲﾙ  は開けません");
-    EXPECT_EQ(Format(Consts::SInvalidRegType, "TileWallpaper"), "'TileWallpaper' のﾃﾞｰﾀ型が不正です");
+    EXPECT_EQ(Format(Consts::SInvalidRegType, "TileWallpaper"),
+              "'TileWallpaper' のﾃﾞｰﾀ型が不正です");
     // The argument is text, not a format of its own.
     EXPECT_EQ(Format(Consts::SRegGetDataFailed, "%s%d"), "'%s%d' の取得に失敗しました");
     EXPECT_EQ(Format(Consts::SReadError, "x"), "ｽﾄﾘｰﾑからの読み込みｴﾗｰ");
@@ -22,13 +23,14 @@ TEST(Format, ShowsAnUnpairedSurrogateOfTheArgumentAsTheReplacementCharacter)
 {
     EXPECT_EQ(Format(Consts::SFOpenError, "C:\\\xED\xA0\x80\xE5\xA3\x81.bmp"),
               "ﾌｧｲﾙ C:\\\xEF\xBF\xBD\xE5\xA3\x81.bmp は開けません");
-    EXPECT_EQ(Format(Consts::SInvalidRegType, "\xF0\x9F\x96\xBC"), "'\xF0\x9F\x96\xBC' のﾃﾞｰﾀ型が不正です");
+    EXPECT_EQ(Format(Consts::SInvalidRegType, "\xF0\x9F\x96\xBC"),
+              "'\xF0\x9F\x96\xBC' のﾃﾞｰﾀ型が不正です");
 }
 
 // What a handler of the base class catches: Derived is Base, as a public and unambiguous base.
 template <class Base, class Derived>
 constexpr bool Catches =
-    std::is_base_of_v<Base, Derived> && std::is_convertible_v<const Derived*, const Base*>;
+    std::is_base_of_v<Base, Derived>&& std::is_convertible_v<const Derived*, const Base*>;
 
 // The hierarchy of the class library, checked by the compiler.
 static_assert(Catches<EFilerError, EReadError>);

@@ -17,8 +17,8 @@ TEST(PlacementOf, CentresOnlyForTheOneCharacterZero)
         const char* tile;
         TWallpaperPlacement expected;
     } cases[] = {
-        {"0", wpCentre}, {"1", wpTile},   {"00", wpTile}, {" 0", wpTile},
-        {"0 ", wpTile},  {"", wpTile},    {"2", wpTile},  {"O", wpTile},
+        {"0", wpCentre}, {"1", wpTile}, {"00", wpTile}, {" 0", wpTile},
+        {"0 ", wpTile},  {"", wpTile},  {"2", wpTile},  {"O", wpTile},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("TileWallpaper \"") + c.tile + "\"");
@@ -55,18 +55,17 @@ TEST(LoadWallpaperBitmap, RaisesTheClassLibrarysErrors)
         {"an empty path", "", Outcome::OpenError},
         {"a missing file", folder.Path("missing.bmp"), Outcome::OpenError},
         {"a 5-byte file", folder.Write("5.bmp", {'B', 'M', 0, 0, 0}), Outcome::ReadError},
-        {"a JPEG",
-         folder.Write("photo.jpg", {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 0,
-                                    0, 1, 0, 1, 0, 0}),
+        {"a JPEG", folder.Write("photo.jpg", {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F',
+                                              0,    1,    1,    0,    0, 1,  0,   1,   0,   0}),
          Outcome::InvalidGraphic},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         TBitmap bitmap;
         int w = 0, h = 0;
-        EXPECT_STREQ(NameOf(OutcomeOf([&] { LoadWallpaperBitmap(&bitmap, row.path, w, h); },
-                                      row.path)),
-                     NameOf(row.outcome));
+        EXPECT_STREQ(
+            NameOf(OutcomeOf([&] { LoadWallpaperBitmap(&bitmap, row.path, w, h); }, row.path)),
+            NameOf(row.outcome));
     }
 }
 
@@ -105,7 +104,8 @@ struct Composed {
     }
 
     // Every pixel against model(x, y).
-    template <class Model> void Expect(const Model& model) const
+    template <class Model>
+    void Expect(const Model& model) const
     {
         const TSurface s = buffer.View();
         for (int y = 0; y < s.Height; ++y)
@@ -147,7 +147,8 @@ TEST(ComposeWallpaper, TilesCopiesFromTheTopLeftCornerOverTheWholeSurface)
         const char* name;
         int W, H, w, h;
     } cases[] = {
-        {"300 x 200 on 1024 x 768: 16 copies, the last column and row cut off", 1024, 768, 300, 200},
+        {"300 x 200 on 1024 x 768: 16 copies, the last column and row cut off", 1024, 768, 300,
+         200},
         {"larger than the screen: one copy cut off", 50, 40, 64, 48},
         {"1 x 1: one copy a pixel", 37, 23, 1, 1},
         {"one row", 31, 9, 4, 1},

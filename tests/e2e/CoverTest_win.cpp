@@ -69,7 +69,8 @@ TEST_P(PictureTest, CoversTheScreenWithTheWallpaperAsTheDesktopLaysItOut)
         if (!refused.empty())
             GTEST_SKIP() << refused;
     }
-    Settings.SetString(L"Wallpaper", WriteTestFile(file, bmp::Rgb24(c.Width, c.Height, bmp::Pattern)));
+    Settings.SetString(L"Wallpaper",
+                       WriteTestFile(file, bmp::Rgb24(c.Width, c.Height, bmp::Pattern)));
     Settings.SetString(L"TileWallpaper", c.TileWallpaper);
     Start(c.Arguments);
     HWND form = WaitForForm();
@@ -111,8 +112,7 @@ const PictureCase Pictures[] = {
     {"centred_from_a_path_mixing_Cyrillic_CJK_and_U_1F5BC", 641, 480, L"0", L"",
      L"Обои 壁紙 🖼.bmp"},
     // An NTFS name may hold a surrogate without its pair.
-    {"tiled_from_a_path_with_an_unpaired_surrogate", 300, 200, L"1", L"", L"壁紙 \xDC00.bmp",
-     true},
+    {"tiled_from_a_path_with_an_unpaired_surrogate", 300, 200, L"1", L"", L"壁紙 \xDC00.bmp", true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Wallpapers, PictureTest, ::testing::ValuesIn(Pictures),
@@ -124,7 +124,8 @@ using CoverTest = ZandrelTest;
 // the picture again once that window is gone.
 TEST_F(CoverTest, StaysAboveLaterWindowsAndRepaintsWhatATopmostOneHid)
 {
-    Settings.SetString(L"Wallpaper", WriteTestFile(L"tiles.bmp", bmp::Rgb24(300, 200, bmp::Pattern)));
+    Settings.SetString(L"Wallpaper",
+                       WriteTestFile(L"tiles.bmp", bmp::Rgb24(300, 200, bmp::Pattern)));
     Settings.SetString(L"TileWallpaper", L"1");
     Start();
     HWND form = WaitForForm();
@@ -154,7 +155,8 @@ TEST_F(CoverTest, StaysAboveLaterWindowsAndRepaintsWhatATopmostOneHid)
             return window && GetForegroundWindow() == window;
         }));
         const std::uint32_t probeColour = Rgb(TestBackground);
-        ASSERT_TRUE(ScreenShows(probeArea, [=](int, int) { return probeColour; }, "tiles_hidden"));
+        ASSERT_TRUE(ScreenShows(
+            probeArea, [=](int, int) { return probeColour; }, "tiles_hidden"));
         Tap(VK_ESCAPE);
         ASSERT_EQ(above.WaitForExit(), DWORD(0x10000 | VK_ESCAPE));
     }
@@ -269,8 +271,8 @@ const InputCase Ignored[] = {
     {"middle_click", nullptr, 0, MiddleClick},
     {"Tab", nullptr, 0, TapTab},
     {"Shift_Tab", "Shift_L", VK_SHIFT, TapTab},
-    {"left_release_of_a_press_from_before_the_start", nullptr, 0,
-     [] { Release(Button::Left); }, [] { Press(Button::Left); }},
+    {"left_release_of_a_press_from_before_the_start", nullptr, 0, [] { Release(Button::Left); },
+     [] { Press(Button::Left); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Input, IgnoredInputTest, ::testing::ValuesIn(Ignored),
@@ -290,12 +292,9 @@ TEST_P(DismissingKeyTest, EndsTheRun)
 // Ctrl is held from before the start, so that the only key-down the cover sees is Tab's: the
 // Ctrl that decides is the keyboard's, not one the program was told of.
 const InputCase Dismissing[] = {
-    {"Ctrl_Tab", "Control_L", VK_CONTROL, TapTab},
-    {"Alt", nullptr, 0, [] { Tap(VK_MENU); }},
-    {"F10", nullptr, 0, [] { Tap(VK_F10); }},
-    {"Esc", nullptr, 0, [] { Tap(VK_ESCAPE); }},
-    {"Enter", nullptr, 0, [] { Tap(VK_RETURN); }},
-    {"left_arrow", nullptr, 0, [] { Tap(VK_LEFT); }},
+    {"Ctrl_Tab", "Control_L", VK_CONTROL, TapTab}, {"Alt", nullptr, 0, [] { Tap(VK_MENU); }},
+    {"F10", nullptr, 0, [] { Tap(VK_F10); }},      {"Esc", nullptr, 0, [] { Tap(VK_ESCAPE); }},
+    {"Enter", nullptr, 0, [] { Tap(VK_RETURN); }}, {"left_arrow", nullptr, 0, [] { Tap(VK_LEFT); }},
     {"letter_Q", nullptr, 0, [] { Tap('Q'); }},
 };
 

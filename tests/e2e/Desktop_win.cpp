@@ -23,7 +23,8 @@ std::wstring Widen(const std::string& utf8)
 {
     if (utf8.empty())
         return {};
-    std::wstring out(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0), L'\0');
+    std::wstring out(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0),
+                     L'\0');
     MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), out.data(), int(out.size()));
     return out;
 }
@@ -56,9 +57,7 @@ HKEY OpenDesktopKey()
 } // namespace
 
 DesktopSettings::DesktopSettings()
-    : Key_(OpenDesktopKey()),
-      Wallpaper_(Key_, L"Wallpaper"),
-      TileWallpaper_(Key_, L"TileWallpaper")
+    : Key_(OpenDesktopKey()), Wallpaper_(Key_, L"Wallpaper"), TileWallpaper_(Key_, L"TileWallpaper")
 {
 }
 
@@ -239,8 +238,8 @@ namespace {
 
 BOOL CALLBACK FindIconStatic(HWND child, LPARAM param)
 {
-    if (ClassName(child) == L"Static" && (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON &&
-        IsWindowVisible(child)) {
+    if (ClassName(child) == L"Static" &&
+        (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON && IsWindowVisible(child)) {
         *reinterpret_cast<HWND*>(param) = child;
         return FALSE;
     }
@@ -262,7 +261,8 @@ std::wstring DescribeWindows(const Process& process)
     wchar_t line[512];
     for (HWND w : process.TopLevelWindows()) {
         const RECT r = WindowRect(w);
-        swprintf(line, 512, L"\n  %p %ls \"%ls\" (%ld,%ld)-(%ld,%ld) owner %p%ls style %08lx exstyle %08lx",
+        swprintf(line, 512,
+                 L"\n  %p %ls \"%ls\" (%ld,%ld)-(%ld,%ld) owner %p%ls style %08lx exstyle %08lx",
                  static_cast<void*>(w), ClassName(w).c_str(), WindowText(w).c_str(), r.left, r.top,
                  r.right, r.bottom, static_cast<void*>(GetWindow(w, GW_OWNER)),
                  IsWindowVisible(w) ? L" visible" : L" hidden", GetWindowLongW(w, GWL_STYLE),
@@ -300,7 +300,9 @@ void SendButton(Button button, bool down)
     switch (button) {
     case Button::Left: in.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP; break;
     case Button::Right: in.mi.dwFlags = down ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_RIGHTUP; break;
-    case Button::Middle: in.mi.dwFlags = down ? MOUSEEVENTF_MIDDLEDOWN : MOUSEEVENTF_MIDDLEUP; break;
+    case Button::Middle:
+        in.mi.dwFlags = down ? MOUSEEVENTF_MIDDLEDOWN : MOUSEEVENTF_MIDDLEUP;
+        break;
     }
     Send(in);
 }
@@ -312,10 +314,18 @@ void SendKey(WORD vk, bool up)
     in.ki.wVk = vk;
     in.ki.wScan = WORD(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
     switch (vk) {
-    case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: case VK_INSERT: case VK_DELETE:
-    case VK_HOME: case VK_END: case VK_PRIOR: case VK_NEXT: case VK_RCONTROL: case VK_RMENU:
-        in.ki.dwFlags |= KEYEVENTF_EXTENDEDKEY;
-        break;
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN:
+    case VK_INSERT:
+    case VK_DELETE:
+    case VK_HOME:
+    case VK_END:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_RCONTROL:
+    case VK_RMENU: in.ki.dwFlags |= KEYEVENTF_EXTENDEDKEY; break;
     default: break;
     }
     if (up)
@@ -380,8 +390,8 @@ void RunXdotool(const std::string& arguments)
         throw std::runtime_error("cannot start /bin/sh: error " + std::to_string(GetLastError()));
     CloseHandle(info.hThread);
     CloseHandle(info.hProcess);
-    if (!WaitUntil([&] { return GetFileAttributesW(markerPath.c_str()) != INVALID_FILE_ATTRIBUTES; },
-                   10s))
+    if (!WaitUntil(
+            [&] { return GetFileAttributesW(markerPath.c_str()) != INVALID_FILE_ATTRIBUTES; }, 10s))
         throw std::runtime_error("xdotool " + arguments + " did not succeed");
 }
 

@@ -11,7 +11,10 @@ namespace {
 std::wstring OpenError(const std::wstring& path) { return L"ﾌｧｲﾙ " + path + L" は開けません."; }
 const std::wstring ReadError = L"ｽﾄﾘｰﾑからの読み込みｴﾗｰ.";
 const std::wstring InvalidBitmap = L"ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが不正です.";
-std::wstring InvalidType(const std::wstring& value) { return L"'" + value + L"' のﾃﾞｰﾀ型が不正です."; }
+std::wstring InvalidType(const std::wstring& value)
+{
+    return L"'" + value + L"' のﾃﾞｰﾀ型が不正です.";
+}
 
 bmp::Bytes ValidPicture() { return bmp::Rgb24(8, 8, bmp::Pattern); }
 
@@ -165,7 +168,8 @@ TEST_P(ErrorBoxTest, ShowsOneErrorBoxThenTheStoredFormThatEndsTheRun)
     EXPECT_EQ(GetWindowLongW(form, GWL_STYLE) & WS_CAPTION, 0);
     EXPECT_FALSE(CursorShowing());
     const std::uint32_t face = Rgb(GetSysColor(COLOR_BTNFACE));
-    EXPECT_TRUE(ScreenShows(StoredForm, [=](int, int) { return face; }, c.Name));
+    EXPECT_TRUE(ScreenShows(
+        StoredForm, [=](int, int) { return face; }, c.Name));
 
     const auto drag = [&](POINT from, POINT to) {
         MoveMouse(from.x, from.y);
@@ -204,8 +208,7 @@ TEST_P(ErrorBoxTest, ShowsOneErrorBoxThenTheStoredFormThatEndsTheRun)
 // The Dismissal of each error is unrelated to it on purpose: so every way is tried after a box.
 const ErrorCase Errors[] = {
     {"empty_path", [](ErrorBoxTest& t) { return SetPath(t, L""); }, Dismiss::ClickOffImage},
-    {"missing_file",
-     [](ErrorBoxTest& t) { return SetMissing(t, L"no-such-wallpaper.bmp"); },
+    {"missing_file", [](ErrorBoxTest& t) { return SetMissing(t, L"no-such-wallpaper.bmp"); },
      Dismiss::ClickOnImage},
     // The path goes through the registry's and the file system's UTF-16 calls, and back into the
     // message as it was.
@@ -252,8 +255,8 @@ const ErrorCase Errors[] = {
     {"JPEG",
      [](ErrorBoxTest& t) {
          SetFile(t, L"photo.jpg",
-                 {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00, 0x01, 0x01, 0x00,
-                  0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0xFF, 0xD9});
+                 {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J',  'F',  'I',  'F',  0x00,
+                  0x01, 0x01, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0xFF, 0xD9});
          return InvalidBitmap;
      },
      Dismiss::ReleaseOutsideAfterAPressOnTheForm},

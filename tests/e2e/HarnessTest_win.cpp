@@ -105,8 +105,18 @@ TEST_F(DriverTest, DeliversEachInputToTheActiveProgram)
         DWORD Code;
     };
     const Case cases[] = {
-        {"right click", [] { Press(Button::Right); Release(Button::Right); }, 0x30000},
-        {"middle click", [] { Press(Button::Middle); Release(Button::Middle); }, 0x40000},
+        {"right click",
+         [] {
+             Press(Button::Right);
+             Release(Button::Right);
+         },
+         0x30000},
+        {"middle click",
+         [] {
+             Press(Button::Middle);
+             Release(Button::Middle);
+         },
+         0x40000},
         {"left release without a press", [] { Release(Button::Left); }, 0x20000},
         {"Tab", [] { Tap(VK_TAB); }, KeyCode(VK_TAB)},
         {"Alt", [] { Tap(VK_MENU); }, KeyCode(VK_MENU)},

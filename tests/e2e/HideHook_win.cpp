@@ -31,8 +31,8 @@ bool Leaving(const CWPSTRUCT& m)
 
 } // namespace
 
-extern "C" __declspec(dllexport) LRESULT CALLBACK RecordHides(int code, WPARAM wParam,
-                                                               LPARAM lParam)
+extern "C" __declspec(dllexport) LRESULT CALLBACK
+    RecordHides(int code, WPARAM wParam, LPARAM lParam)
 {
     e2e::HideRecord* record = code == HC_ACTION ? Record() : nullptr;
     const auto* m = reinterpret_cast<const CWPSTRUCT*>(lParam);

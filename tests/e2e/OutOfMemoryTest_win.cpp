@@ -27,7 +27,8 @@ struct OutOfMemoryCase {
 
 void PrintTo(const OutOfMemoryCase& c, std::ostream* os) { *os << c.Name; }
 
-class OutOfMemoryTest : public ZandrelTest, public ::testing::WithParamInterface<OutOfMemoryCase> {};
+class OutOfMemoryTest : public ZandrelTest,
+                        public ::testing::WithParamInterface<OutOfMemoryCase> {};
 
 TEST_P(OutOfMemoryTest, ShowsOneErrorBoxAndEndsWithExitCode0WithoutAForm)
 {

@@ -77,8 +77,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     wc.lpszClassName = L"e2e_probe";
     RegisterClassW(&wc);
-    HWND window = CreateWindowExW(topmost ? WS_EX_TOPMOST : 0, L"e2e_probe", L"probe", WS_POPUP | WS_VISIBLE,
-                                  100, 100, 200, 150, nullptr, nullptr, instance, nullptr);
+    HWND window =
+        CreateWindowExW(topmost ? WS_EX_TOPMOST : 0, L"e2e_probe", L"probe", WS_POPUP | WS_VISIBLE,
+                        100, 100, 200, 150, nullptr, nullptr, instance, nullptr);
     SetForegroundWindow(window);
     UpdateWindow(window);
     if (hideCursor)

@@ -69,8 +69,8 @@ Mismatches Compare(const Screenshot& shot, const RECT& area,
                 continue;
             if (++m.Count <= 5) {
                 char line[96];
-                std::snprintf(line, sizeof line, " (%d,%d) is %06X, not %06X;", x, y,
-                              unsigned(got), unsigned(want));
+                std::snprintf(line, sizeof line, " (%d,%d) is %06X, not %06X;", x, y, unsigned(got),
+                              unsigned(want));
                 m.First += line;
             }
         }
@@ -84,17 +84,18 @@ Mismatches Compare(const Screenshot& shot, const RECT& area,
     Screenshot shot;
     Mismatches m;
     // The window paints once the program's message loop runs: poll until it has.
-    WaitUntil([&] {
-        shot = CaptureScreen();
-        m = Compare(shot, area, expected);
-        return m.Count == 0;
-    }, 10s);
+    WaitUntil(
+        [&] {
+            shot = CaptureScreen();
+            m = Compare(shot, area, expected);
+            return m.Count == 0;
+        },
+        10s);
     if (m.Count == 0)
         return ::testing::AssertionSuccess();
-    const std::wstring saved = WriteTestFile(Widen(name) + L"-screen.bmp",
-                                             bmp::Rgb24(shot.Width, shot.Height, [&](int x, int y) {
-                                                 return shot.At(x, y);
-                                             }));
+    const std::wstring saved = WriteTestFile(
+        Widen(name) + L"-screen.bmp",
+        bmp::Rgb24(shot.Width, shot.Height, [&](int x, int y) { return shot.At(x, y); }));
     return ::testing::AssertionFailure()
            << m.Count << " pixels differ:" << m.First << " the screen is in " << Narrow(saved);
 }
@@ -121,15 +122,17 @@ std::vector<std::uint32_t> IconPixels(HWND box)
         return pixels;
     };
     std::vector<std::uint32_t> last = grab(), now;
-    const bool settled = WaitUntil([&] {
-        now = grab();
-        const bool same = now == last && !now.empty() &&
-                          std::find_if(now.begin(), now.end(), [&](std::uint32_t p) {
-                              return p != now.front();
-                          }) != now.end();
-        last = now;
-        return same;
-    }, 5s);
+    const bool settled = WaitUntil(
+        [&] {
+            now = grab();
+            const bool same = now == last && !now.empty() &&
+                              std::find_if(now.begin(), now.end(), [&](std::uint32_t p) {
+                                  return p != now.front();
+                              }) != now.end();
+            last = now;
+            return same;
+        },
+        5s);
     return settled ? now : std::vector<std::uint32_t>{};
 }
 
@@ -158,8 +161,8 @@ HideRecord& SharedHideRecord()
     static HideRecord* const record = [] {
         HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
                                             sizeof(HideRecord), HideRecordName);
-        void* view = mapping ? MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, sizeof(HideRecord))
-                             : nullptr;
+        void* view =
+            mapping ? MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, sizeof(HideRecord)) : nullptr;
         if (!view)
             throw std::runtime_error("cannot share memory with the hook: error " +
                                      std::to_string(GetLastError()));
@@ -173,8 +176,8 @@ HideRecord& SharedHideRecord()
 HideWatch::HideWatch(DWORD thread)
 {
     static const HMODULE module = LoadLibraryW(WindowsPath(Widen(E2E_HIDE_HOOK_DLL)).c_str());
-    const auto proc = module ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(
-                                   GetProcAddress(module, HideHookProc)))
+    const auto proc = module ? reinterpret_cast<HOOKPROC>(
+                                   reinterpret_cast<void*>(GetProcAddress(module, HideHookProc)))
                              : nullptr;
     if (!proc)
         throw std::runtime_error("cannot load the hook " E2E_HIDE_HOOK_DLL);
@@ -235,7 +238,8 @@ HWND ZandrelTest::WaitForErrorBox()
 {
     const std::optional<DWORD> code = Zandrel->WaitForExit(20s);
     if (!code)
-        return ::testing::AssertionFailure() << "zandrel is still running; its windows:" << Windows();
+        return ::testing::AssertionFailure()
+               << "zandrel is still running; its windows:" << Windows();
     if (*code != 0)
         return ::testing::AssertionFailure() << "zandrel ended with exit code " << *code;
     return ::testing::AssertionSuccess();

@@ -10,7 +10,7 @@
 namespace {
 
 // Constant-initialised, so that allocations made before any start-up code pass.
-DWORD armedThread = 0; // 0: nothing fails
+DWORD armedThread = 0;   // 0: nothing fails
 std::size_t passing = 0; // allocations that still pass before the failing starts
 int pauses = 0;
 allocation::TFailures failures;
@@ -72,7 +72,10 @@ void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
 void operator delete(void* memory, std::align_val_t) noexcept { _aligned_free(memory); }
 void operator delete[](void* memory, std::align_val_t) noexcept { _aligned_free(memory); }
-void operator delete(void* memory, std::size_t, std::align_val_t) noexcept { _aligned_free(memory); }
+void operator delete(void* memory, std::size_t, std::align_val_t) noexcept
+{
+    _aligned_free(memory);
+}
 void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept
 {
     _aligned_free(memory);

@@ -25,7 +25,10 @@ inline void AppendU32(Bytes& b, std::uint32_t v)
     AppendU16(b, v & 0xFFFF);
     AppendU16(b, v >> 16);
 }
-inline void AppendBytes(Bytes& b, const Bytes& more) { b.insert(b.end(), more.begin(), more.end()); }
+inline void AppendBytes(Bytes& b, const Bytes& more)
+{
+    b.insert(b.end(), more.begin(), more.end());
+}
 
 // The 14-byte file header: "BM", the file's size, two reserved words, the offset of the pixels.
 inline Bytes FileHeader(std::uint32_t fileSize, std::uint32_t pixelOffset)
@@ -175,8 +178,8 @@ inline Bytes PackRows(int bits, const std::vector<std::vector<std::uint32_t>>& r
 inline Bytes File(const Bytes& dib, const Bytes& table, const Bytes& pixels,
                   std::int64_t pixelOffset = -1)
 {
-    const std::uint32_t offset =
-        pixelOffset < 0 ? std::uint32_t(14 + dib.size() + table.size()) : std::uint32_t(pixelOffset);
+    const std::uint32_t offset = pixelOffset < 0 ? std::uint32_t(14 + dib.size() + table.size())
+                                                 : std::uint32_t(pixelOffset);
     Bytes b = FileHeader(std::uint32_t(14 + dib.size() + table.size() + pixels.size()), offset);
     AppendBytes(b, dib);
     AppendBytes(b, table);

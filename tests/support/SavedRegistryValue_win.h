@@ -54,8 +54,8 @@ public:
             return read_;
         LONG result;
         if (exists_) {
-            result = RegSetValueExW(key_, name_.c_str(), 0, type_, data_.data(),
-                                    DWORD(data_.size()));
+            result =
+                RegSetValueExW(key_, name_.c_str(), 0, type_, data_.data(), DWORD(data_.size()));
         } else {
             result = RegDeleteValueW(key_, name_.c_str());
             if (result == ERROR_FILE_NOT_FOUND)

@@ -110,9 +110,10 @@ TEST_P(FormLayoutError, IsAReadErrorNamingTheLineAndTheFault)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, FormLayoutError, ::testing::ValuesIn(layouts::BadReadings),
-    [](const ::testing::TestParamInfo<TBadLayout>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Layouts, FormLayoutError, ::testing::ValuesIn(layouts::BadReadings),
+                         [](const ::testing::TestParamInfo<TBadLayout>& info) {
+                             return std::string(info.param.Name);
+                         });
 
 // The reader knows the names without <windows.h>: they must be the system's numbers.
 TEST(FormLayout, ColourAndCharacterSetNamesAreTheSystemsNumbers)
@@ -126,18 +127,23 @@ TEST(FormLayout, ColourAndCharacterSetNamesAreTheSystemsNumbers)
     const struct {
         const char* Name;
         int Index;
-    } colours[] = {{"clBackground", COLOR_BACKGROUND}, {"clWindow", COLOR_WINDOW},
-                   {"clWindowText", COLOR_WINDOWTEXT}, {"clBtnFace", COLOR_BTNFACE}};
+    } colours[] = {{"clBackground", COLOR_BACKGROUND},
+                   {"clWindow", COLOR_WINDOW},
+                   {"clWindowText", COLOR_WINDOWTEXT},
+                   {"clBtnFace", COLOR_BTNFACE}};
     for (const auto& c : colours) {
         SCOPED_TRACE(c.Name);
         EXPECT_EQ(read(std::string("Color = ") + c.Name)->Color(), TColor(0x80000000 | c.Index));
     }
-#define NAMED(Constant) {#Constant, Constant}
+#define NAMED(Constant)                                                                            \
+    {                                                                                              \
+#Constant, Constant                                                                        \
+    }
     const struct {
         const char* Name;
         int Charset;
-    } charsets[] = {NAMED(ANSI_CHARSET),     NAMED(DEFAULT_CHARSET), NAMED(SYMBOL_CHARSET),
-                    NAMED(SHIFTJIS_CHARSET), NAMED(HANGEUL_CHARSET), NAMED(GB2312_CHARSET),
+    } charsets[] = {NAMED(ANSI_CHARSET),        NAMED(DEFAULT_CHARSET), NAMED(SYMBOL_CHARSET),
+                    NAMED(SHIFTJIS_CHARSET),    NAMED(HANGEUL_CHARSET), NAMED(GB2312_CHARSET),
                     NAMED(CHINESEBIG5_CHARSET), NAMED(OEM_CHARSET)};
 #undef NAMED
     for (const auto& c : charsets) {

@@ -408,8 +408,7 @@ struct TClickFixture {
     void Note(TObject* Sender) { Clicks += dynamic_cast<TComponent*>(Sender)->Name() + " "; }
     void Send(UINT Msg, int X, int Y)
     {
-        SendMessageW(Form->Handle(), Msg, Msg == WM_LBUTTONDOWN ? MK_LBUTTON : 0,
-                     MAKELPARAM(X, Y));
+        SendMessageW(Form->Handle(), Msg, Msg == WM_LBUTTONDOWN ? MK_LBUTTON : 0, MAKELPARAM(X, Y));
     }
 };
 
@@ -447,22 +446,25 @@ INSTANTIATE_TEST_SUITE_P(
     Presses, Click,
     ::testing::Values(
         TClickCase{"OnTheImage", {{WM_LBUTTONDOWN, 60, 30}, {WM_LBUTTONUP, 89, 49}}, "Image "},
-        TClickCase{"OnTheImageReleasedBesideIt",
-                   {{WM_LBUTTONDOWN, 60, 30}, {WM_LBUTTONUP, 90, 30}}, ""},
+        TClickCase{
+            "OnTheImageReleasedBesideIt", {{WM_LBUTTONDOWN, 60, 30}, {WM_LBUTTONUP, 90, 30}}, ""},
         TClickCase{"BesideTheImage", {{WM_LBUTTONDOWN, 10, 10}, {WM_LBUTTONUP, 199, 99}}, "Form "},
         TClickCase{"BesideTheImageReleasedOnIt",
-                   {{WM_LBUTTONDOWN, 10, 10}, {WM_LBUTTONUP, 60, 30}}, "Form "},
-        TClickCase{"ReleasedOutsideTheWindow",
-                   {{WM_LBUTTONDOWN, 10, 10}, {WM_LBUTTONUP, -5, 300}}, ""},
+                   {{WM_LBUTTONDOWN, 10, 10}, {WM_LBUTTONUP, 60, 30}},
+                   "Form "},
+        TClickCase{
+            "ReleasedOutsideTheWindow", {{WM_LBUTTONDOWN, 10, 10}, {WM_LBUTTONUP, -5, 300}}, ""},
         TClickCase{"ReleaseWithoutAPress", {{WM_LBUTTONUP, 60, 30}}, ""},
         TClickCase{"RightButton", {{WM_RBUTTONDOWN, 60, 30}, {WM_RBUTTONUP, 60, 30}}, ""},
         TClickCase{"MiddleButton", {{WM_MBUTTONDOWN, 10, 10}, {WM_MBUTTONUP, 10, 10}}, ""},
         TClickCase{"TwoInARow",
-                   {{WM_LBUTTONDOWN, 60, 30}, {WM_LBUTTONUP, 60, 30},
-                    {WM_LBUTTONDOWN, 60, 30}, {WM_LBUTTONUP, 60, 30}},
+                   {{WM_LBUTTONDOWN, 60, 30},
+                    {WM_LBUTTONUP, 60, 30},
+                    {WM_LBUTTONDOWN, 60, 30},
+                    {WM_LBUTTONUP, 60, 30}},
                    "Image Image "},
-        TClickCase{"OnAHiddenImage", {{WM_LBUTTONDOWN, 60, 30}, {WM_LBUTTONUP, 60, 30}}, "Form ",
-                   true}),
+        TClickCase{
+            "OnAHiddenImage", {{WM_LBUTTONDOWN, 60, 30}, {WM_LBUTTONUP, 60, 30}}, "Form ", true}),
     [](const ::testing::TestParamInfo<TClickCase>& info) { return std::string(info.param.Name); });
 
 // Sets the thread's view of the modifier keys for the life of the object.
@@ -577,12 +579,12 @@ TEST_P(WindowProcedureBarrier, ReportsAnExceptionFromAHandlerAndTheLoopGoesOn)
 
 INSTANTIATE_TEST_SUITE_P(
     Exceptions, WindowProcedureBarrier,
-    ::testing::Values(
-        TThrown{"Exception", [] { throw EReadError("boom"); }, L"boom."},
-        TThrown{"StdException", [] { throw std::runtime_error("std boom"); }, L"std boom."},
-        TThrown{"OutOfMemory", [] { throw std::bad_alloc(); }, L"ﾒﾓﾘが足りません."},
-        TThrown{"EAbortIsSilent", [] { throw EAbort("quiet"); }, nullptr},
-        TThrown{"AnythingElse", [] { throw 42; }, L"Unknown exception."}),
+    ::testing::Values(TThrown{"Exception", [] { throw EReadError("boom"); }, L"boom."},
+                      TThrown{"StdException", [] { throw std::runtime_error("std boom"); },
+                              L"std boom."},
+                      TThrown{"OutOfMemory", [] { throw std::bad_alloc(); }, L"ﾒﾓﾘが足りません."},
+                      TThrown{"EAbortIsSilent", [] { throw EAbort("quiet"); }, nullptr},
+                      TThrown{"AnythingElse", [] { throw 42; }, L"Unknown exception."}),
     [](const ::testing::TestParamInfo<TThrown>& info) { return std::string(info.param.Name); });
 
 TEST(WindowProcedureBarrierCapture, TheReportCancelsAMouseCapture)

@@ -80,8 +80,8 @@ std::string SettingsOutcome(TRegistry& reg)
 {
     return Outcome([&] {
         const TWallpaperSettings s = ReadWallpaperSettings(&reg);
-        return "Wallpaper \"" + s.Wallpaper + "\", TileWallpaper \"" + s.TileWallpaper +
-               "\", " + (PlacementOf(s) == wpCentre ? "wpCentre" : "wpTile");
+        return "Wallpaper \"" + s.Wallpaper + "\", TileWallpaper \"" + s.TileWallpaper + "\", " +
+               (PlacementOf(s) == wpCentre ? "wpCentre" : "wpTile");
     });
 }
 
@@ -108,9 +108,9 @@ protected:
     TKeyHandle Make(const char* path) const
     {
         HKEY key = nullptr;
-        EXPECT_EQ(RegCreateKeyExA(Scratch(), path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                                  nullptr),
-                  ERROR_SUCCESS)
+        EXPECT_EQ(
+            RegCreateKeyExA(Scratch(), path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS)
             << path;
         return TKeyHandle(key);
     }
@@ -219,9 +219,9 @@ TEST_F(ScratchKey, ReadStringGivesTextOnlyForStringTypesAndNothingForNoData)
     ASSERT_TRUE(reg.OpenKey("Values", false));
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(ReadOutcome(reg, row.name),
-                  row.text ? "\"" + *row.text + "\""
-                           : "ERegistryException " + InvalidType(row.name));
+        EXPECT_EQ(ReadOutcome(reg, row.name), row.text
+                                                  ? "\"" + *row.text + "\""
+                                                  : "ERegistryException " + InvalidType(row.name));
     }
     EXPECT_EQ(ReadOutcome(reg, "never written"), "\"\"");
 }
@@ -253,7 +253,8 @@ TEST_F(ScratchKey, TheValueNameInTheMessageIsTheNameAsWritten)
         std::string asked, shown;
     } rows[] = {
         {"Latin", L"café", "café", "café"},
-        {"Cyrillic, CJK and U+1F5BC", L"Обои 壁紙 🖼", "Обои 壁紙 🖼", "Обои 壁紙 🖼"},
+        {"Cyrillic, CJK and U+1F5BC", L"Обои 壁紙 🖼", "Обои 壁紙 🖼",
+         "Обои 壁紙 🖼"},
         {"an unpaired surrogate", L"w\xD800.", "w\xED\xA0\x80.", "w\xEF\xBF\xBD."},
     };
     for (const auto& row : rows)
@@ -360,8 +361,7 @@ private:
 TEST_F(StandInUser, AMissingDesktopKeyGivesEmptySettingsAndIsNotCreated)
 {
     TRegistry reg;
-    EXPECT_EQ(SettingsOutcome(reg),
-              "Wallpaper \"\", TileWallpaper \"\", wpTile");
+    EXPECT_EQ(SettingsOutcome(reg), "Wallpaper \"\", TileWallpaper \"\", wpTile");
     EXPECT_FALSE(Exists("User\\control panel"));
 }
 
@@ -371,8 +371,7 @@ TEST_F(StandInUser, TheDesktopKeyIsFoundWhateverTheCaseOfItsStoredName)
     Put(desktop.get(), "WALLPAPER", REG_SZ, Text(u"C:\\upper.bmp\0"s));
     Put(desktop.get(), "tilewallpaper", REG_SZ, Text(u"0\0"s));
     TRegistry reg;
-    EXPECT_EQ(SettingsOutcome(reg),
-              "Wallpaper \"C:\\upper.bmp\", TileWallpaper \"0\", wpCentre");
+    EXPECT_EQ(SettingsOutcome(reg), "Wallpaper \"C:\\upper.bmp\", TileWallpaper \"0\", wpCentre");
 }
 
 // The prefix's own HKCU\Control Panel\Desktop, its "Wallpaper" and "TileWallpaper" saved before
@@ -385,9 +384,9 @@ protected:
         if (HasFatalFailure())
             return;
         HKEY key = nullptr;
-        ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, KEY_ALL_ACCESS,
-                                &key),
-                  ERROR_SUCCESS);
+        ASSERT_EQ(
+            RegOpenKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, KEY_ALL_ACCESS, &key),
+            ERROR_SUCCESS);
         desktop_ = TKeyHandle(key);
         wallpaper_.emplace(Desktop(), L"Wallpaper");
         tile_.emplace(Desktop(), L"TileWallpaper");
@@ -435,10 +434,9 @@ TEST_F(DesktopKey, ReadsBothValuesAsTextAndStopsAtTheFirstThatIsNot)
          "Wallpaper \"C:\\Pictures\\w.bmp\", TileWallpaper \"0\", wpCentre"},
         {"tiled", sz(u"C:\\w.bmp\0"s), sz(u"1\0"s),
          "Wallpaper \"C:\\w.bmp\", TileWallpaper \"1\", wpTile"},
-        {"Wallpaper mixing Cyrillic, CJK and U+1F5BC", sz(u"C:\\Обои\\壁紙 🖼.bmp\0"s), sz(u"0\0"s),
-         "Wallpaper \"C:\\Обои\\壁紙 🖼.bmp\", TileWallpaper \"0\", wpCentre"},
-        {"Wallpaper missing", none, sz(u"0\0"s),
-         "Wallpaper \"\", TileWallpaper \"0\", wpCentre"},
+        {"Wallpaper mixing Cyrillic, CJK and U+1F5BC", sz(u"C:\\Обои\\壁紙 🖼.bmp\0"s),
+         sz(u"0\0"s), "Wallpaper \"C:\\Обои\\壁紙 🖼.bmp\", TileWallpaper \"0\", wpCentre"},
+        {"Wallpaper missing", none, sz(u"0\0"s), "Wallpaper \"\", TileWallpaper \"0\", wpCentre"},
         {"both missing", none, none, "Wallpaper \"\", TileWallpaper \"\", wpTile"},
         {"TileWallpaper without data", sz(u"C:\\w.bmp\0"s), sz(u""),
          "Wallpaper \"C:\\w.bmp\", TileWallpaper \"\", wpTile"},
@@ -460,8 +458,7 @@ TEST_F(DesktopKey, ReadsBothValuesAsTextAndStopsAtTheFirstThatIsNot)
         {"Wallpaper REG_DWORD", dword(0), sz(u"0\0"s),
          "ERegistryException 'Wallpaper' のﾃﾞｰﾀ型が不正です"},
         // Were "TileWallpaper" read after the failing "Wallpaper", its own error would come out.
-        {"both REG_DWORD", dword(0), dword(0),
-         "ERegistryException 'Wallpaper' のﾃﾞｰﾀ型が不正です"},
+        {"both REG_DWORD", dword(0), dword(0), "ERegistryException 'Wallpaper' のﾃﾞｰﾀ型が不正です"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -478,8 +475,8 @@ TEST_F(DesktopKey, FindsTheKeyUnderItsStoredNameInOtherCase)
     char name[256];
     DWORD length = sizeof name;
     std::string stored;
-    for (DWORD i = 0; RegEnumKeyExA(HKEY_CURRENT_USER, i, name, &length, nullptr, nullptr,
-                                    nullptr, nullptr) == ERROR_SUCCESS;
+    for (DWORD i = 0; RegEnumKeyExA(HKEY_CURRENT_USER, i, name, &length, nullptr, nullptr, nullptr,
+                                    nullptr) == ERROR_SUCCESS;
          ++i, length = sizeof name)
         if (lstrcmpiA(name, "control panel") == 0)
             stored = name;
@@ -489,8 +486,7 @@ TEST_F(DesktopKey, FindsTheKeyUnderItsStoredNameInOtherCase)
     Set("Wallpaper", std::make_pair(DWORD(REG_SZ), Text(u"C:\\found.bmp\0"s)));
     Set("TileWallpaper", std::make_pair(DWORD(REG_SZ), Text(u"0\0"s)));
     TRegistry reg;
-    EXPECT_EQ(SettingsOutcome(reg),
-              "Wallpaper \"C:\\found.bmp\", TileWallpaper \"0\", wpCentre");
+    EXPECT_EQ(SettingsOutcome(reg), "Wallpaper \"C:\\found.bmp\", TileWallpaper \"0\", wpCentre");
 }
 
 TEST_F(DesktopKey, ReadsBeneathTheCurrentUserWhateverRootTheReaderHad)
@@ -500,8 +496,7 @@ TEST_F(DesktopKey, ReadsBeneathTheCurrentUserWhateverRootTheReaderHad)
     Set("TileWallpaper", std::nullopt);
     TRegistry reg;
     reg.SetRootKey(Scratch());
-    EXPECT_EQ(SettingsOutcome(reg),
-              "Wallpaper \"C:\\user.bmp\", TileWallpaper \"\", wpTile");
+    EXPECT_EQ(SettingsOutcome(reg), "Wallpaper \"C:\\user.bmp\", TileWallpaper \"\", wpTile");
 }
 
 } // namespace

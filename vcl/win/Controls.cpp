@@ -81,10 +81,9 @@ void TNativeWindow::CreateHandle()
             RaiseLastWin32Error("RegisterClassEx", params.WinClassName);
     }
     // handle_ is set on WM_NCCREATE, so the object has its window during the creation's messages.
-    const HWND window = CreateWindowExW(params.ExStyle, WideChars(className),
-                                        WideChars(UTF8Decode(params.Caption)), params.Style,
-                                        params.X, params.Y, params.Width, params.Height,
-                                        params.WndParent, nullptr, instance, this);
+    const HWND window = CreateWindowExW(
+        params.ExStyle, WideChars(className), WideChars(UTF8Decode(params.Caption)), params.Style,
+        params.X, params.Y, params.Width, params.Height, params.WndParent, nullptr, instance, this);
     if (!window)
         RaiseLastWin32Error("CreateWindowEx", params.WinClassName);
 }
@@ -95,12 +94,12 @@ void TNativeWindow::DestroyHandle()
         DestroyWindow(handle_); // WM_NCDESTROY empties handle_
 }
 
-LRESULT CALLBACK TNativeWindow::WindowProcedure(HWND Window, UINT Msg, WPARAM WParam,
-                                                LPARAM LParam)
+LRESULT CALLBACK TNativeWindow::WindowProcedure(HWND Window, UINT Msg, WPARAM WParam, LPARAM LParam)
 {
     TNativeWindow* self;
     if (Msg == WM_NCCREATE) {
-        self = static_cast<TNativeWindow*>(reinterpret_cast<CREATESTRUCTW*>(LParam)->lpCreateParams);
+        self =
+            static_cast<TNativeWindow*>(reinterpret_cast<CREATESTRUCTW*>(LParam)->lpCreateParams);
         SetWindowLongPtrW(Window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
         self->handle_ = Window;
     } else {
@@ -323,9 +322,7 @@ void TWinControl::WndProc(TMessage& Message)
 {
     switch (Message.Msg) {
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-        MouseMessage(Message);
-        return;
+    case WM_LBUTTONUP: MouseMessage(Message); return;
     case WM_CAPTURECHANGED:
         if (reinterpret_cast<HWND>(Message.LParam) != WindowHandle())
             pressed_ = nullptr;

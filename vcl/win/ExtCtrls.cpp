@@ -9,9 +9,8 @@
 // this file for the sake of its registration, so vcl/CMakeLists.txt has every program that links
 // the library take the file in, even one that names TImage nowhere but in a layout.
 extern "C" TRegisteredClass zandrel_ImageClass asm("zandrel_ImageClass");
-TRegisteredClass zandrel_ImageClass{"TImage", [](TComponent* Owner) -> TControl* {
-                                         return new TImage(Owner);
-                                     }};
+TRegisteredClass zandrel_ImageClass{
+    "TImage", [](TComponent* Owner) -> TControl* { return new TImage(Owner); }};
 
 namespace {
 const struct TImageRegistrar {

@@ -44,7 +44,8 @@ void ReadObject(TFormReader& Reader, TControl* Control, const TFormObject& Objec
         control->SetParent(parent);
         for (const TPublishedField& field : Reader.Class().Fields)
             if (child.Name == field.Name && !field.Bind(root, control))
-                Reader.Error(child.Line, "the field " + child.Name + " is not a " + child.ClassName);
+                Reader.Error(child.Line,
+                             "the field " + child.Name + " is not a " + child.ClassName);
         ReadObject(Reader, control, child);
     }
 }

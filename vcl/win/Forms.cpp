@@ -126,7 +126,8 @@ void ShowErrorBox(HWND Owner, const char* Message, const wchar_t* Caption)
 
     const HWND active = GetActiveWindow();
     TDisabledWindows disabled;
-    EnumThreadWindows(GetCurrentThreadId(), &DisableTaskWindow, reinterpret_cast<LPARAM>(&disabled));
+    EnumThreadWindows(GetCurrentThreadId(), &DisableTaskWindow,
+                      reinterpret_cast<LPARAM>(&disabled));
     MessageBoxW(Owner, text.Data(), Caption, MB_OK | MB_ICONSTOP);
     disabled.EnableAgain();
     if (active && IsWindow(active))
@@ -202,10 +203,7 @@ TApplication* Application = StartApplication();
 
 // ---- TForm
 
-TForm::TForm(TComponent* AOwner) : TWinControl(AOwner)
-{
-    visible_ = false;
-}
+TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) { visible_ = false; }
 
 TForm::~TForm()
 {
@@ -354,8 +352,8 @@ void TApplication::CreateParams(TCreateParams& Params)
     Params.Caption = ModuleTitle();
     // A visible window with a caption but no size: the program's taskbar entry, which nobody
     // sees on the screen itself.
-    Params.Style = WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX |
-                   WS_VISIBLE;
+    Params.Style =
+        WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE;
     Params.X = GetSystemMetrics(SM_CXSCREEN) / 2;
     Params.Y = GetSystemMetrics(SM_CYSCREEN) / 2;
     Params.Width = 0;

@@ -73,7 +73,8 @@ protected:
     void WndProc(TMessage& Message) override;
 
 private:
-    template <class T> friend T* MakeForm(TComponent* Owner, T*& Reference);
+    template <class T>
+    friend T* MakeForm(TComponent* Owner, T*& Reference);
     // The rest of the creation, once the constructors have run: applies the form resource of
     // the class, makes the window (hidden), fires OnCreate.
     void AfterConstruction(const TPublishedClass& Class);

@@ -12,8 +12,7 @@ TDibSection::TDibSection(int Width, int Height)
     if (Width > 0 && Height > 0) {
         // The same ceiling as every other picture of the program, so that a 32-bit process
         // keeps room for the rest; CreateDIBSection would only fail later and less clearly.
-        if (std::uint64_t(Width) * std::uint64_t(Height) * sizeof(TPixel) >
-            TPixelBuffer::MaxBytes)
+        if (std::uint64_t(Width) * std::uint64_t(Height) * sizeof(TPixel) > TPixelBuffer::MaxBytes)
             throw EOutOfResources(TFixedMessage{Consts::SOutOfResources});
         BITMAPINFO info{};
         info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);

@@ -15,9 +15,13 @@ public:
 
     TWinHandle() = default;
     explicit TWinHandle(Handle handle, Context context = Context()) noexcept
-        : handle_(handle), context_(context) {}
+        : handle_(handle), context_(context)
+    {
+    }
     TWinHandle(TWinHandle&& other) noexcept
-        : handle_(std::exchange(other.handle_, Handle())), context_(other.context_) {}
+        : handle_(std::exchange(other.handle_, Handle())), context_(other.context_)
+    {
+    }
     TWinHandle& operator=(TWinHandle&& other) noexcept
     {
         if (this != &other) {
