@@ -1,3 +1,4 @@
+// The form layout text parsed into objects and properties, and read onto controls by name.
 #include "FormLayout.h"
 
 #include "SysUtils.h"
