@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 // 0x00BBGGRR, or, with the top bit set, a system colour named by its low byte.
 using TColor = std::int32_t;
@@ -35,6 +36,18 @@ struct TBrush {
 // A picture read from a BMP file. A new bitmap is empty: 0 × 0, and drawing it changes nothing.
 class TBitmap {
 public:
+    TBitmap() = default;
+    // A bitmap moved from is empty.
+    TBitmap(TBitmap&& other) noexcept { *this = std::move(other); }
+    TBitmap& operator=(TBitmap&& other) noexcept
+    {
+        width_ = std::exchange(other.width_, 0);
+        height_ = std::exchange(other.height_, 0);
+        pixels_ = std::exchange(other.pixels_, TPixelBuffer());
+        onePixel_ = std::exchange(other.onePixel_, nullptr);
+        return *this;
+    }
+
     // Reads the file at FileName (the program's text, WTF-8: any name the file system holds) as a
     // BMP file, whatever its name or extension, and closes it again before returning or raising.
     // On failure the bitmap keeps what it had. The errors, in the order of the steps that give

@@ -167,6 +167,27 @@ TEST(CanvasDraw, EmptyBitmapDrawsNothing)
     EXPECT_EQ(empty.Height(), 0);
 }
 
+// The one-pixel copy keeps its own pointer to the pixel, which a move must hand on, not share.
+TEST(CanvasDraw, AMovedBitmapDrawsWhereItWentAndTheOneItLeftIsEmpty)
+{
+    for (const int size : {1, 2}) {
+        SCOPED_TRACE(size);
+        TBitmap from = PatternBitmap(size, size);
+        TBitmap to;
+        to = std::move(from);
+        const TBitmap built(std::move(to));
+        Surface s(3, 3);
+        TCanvas canvas(s.View());
+        canvas.Draw(0, 0, &from);
+        canvas.Draw(0, 0, &to);
+        EXPECT_EQ(s.At(0, 0), White);
+        canvas.Draw(1, 1, &built);
+        EXPECT_EQ(s.At(1, 1), bmp::Pattern(0, 0));
+        EXPECT_EQ(from.Width(), 0);
+        EXPECT_EQ(to.Height(), 0);
+    }
+}
+
 // On a surface of PixelRows::CacheBypassBytes or more, a fill of it and rows of more than
 // PixelRows::ShortRow pixels copied onto it go around the cache where the build can (on i686:
 // SSE2's streaming stores, from each row's first 16-byte boundary). The surface's odd width starts
