@@ -68,6 +68,7 @@ void TBitmap::Assign(TBmpImage image)
     width_ = image.Width;
     height_ = image.Height;
     pixels_ = std::move(image.Pixels);
+    onePixel_ = pixels_.Width() == 1 && pixels_.Height() == 1 ? pixels_.View().Bits : nullptr;
 }
 
 namespace {

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 // 0x00BBGGRR, or, with the top bit set, a system colour named by its low byte.
 using TColor = std::int32_t;
@@ -34,6 +36,18 @@ struct TBrush {
 // A picture read from a BMP file. A new bitmap is empty: 0 × 0, and drawing it changes nothing.
 class TBitmap {
 public:
+    TBitmap() = default;
+    // A bitmap moved from is empty.
+    TBitmap(TBitmap&& other) noexcept { *this = std::move(other); }
+    TBitmap& operator=(TBitmap&& other) noexcept
+    {
+        width_ = std::exchange(other.width_, 0);
+        height_ = std::exchange(other.height_, 0);
+        pixels_ = std::exchange(other.pixels_, TPixelBuffer());
+        onePixel_ = std::exchange(other.onePixel_, nullptr);
+        return *this;
+    }
+
     // Reads the file at FileName (the program's text, WTF-8: any name the file system holds) as a
     // BMP file, whatever its name or extension, and closes it again before returning or raising.
     // On failure the bitmap keeps what it had. The errors, in the order of the steps that give
@@ -61,12 +75,21 @@ public:
     TSurface Pixels() const { return pixels_.View(); }
 
 private:
+    friend class TCanvas;
+
     void Assign(TBmpImage image);
 
     int width_ = 0;
     int height_ = 0;
     TPixelBuffer pixels_;
+    // The pixel of a picture of 1 × 1, which TCanvas::Draw copies by a path of its own; null for
+    // a picture of any other size.
+    const TPixel* onePixel_ = nullptr;
 };
+
+// The canvas keeps what its one-pixel copy reads in types other than the pixel's (see below).
+static_assert(!std::is_same_v<TPixel, unsigned long> && !std::is_same_v<TPixel, long>,
+              "a pixel's store must not alias the canvas's unsigned long and long fields");
 
 // Draws on a surface that it does not own.
 class TCanvas {
@@ -86,14 +109,21 @@ public:
     // nothing.
     void Draw(int X, int Y, const TBitmap* Graphic)
     {
-        // Tiling a one-pixel picture draws once for every pixel of the screen. Inline, where the
-        // tiling loop calls it, such a copy is a bounds test and a store, laid out as the straight
-        // path; a call for each pixel would cost several times the store. (An empty bitmap has
-        // no rows.)
-        const TSurface source = Graphic->Pixels();
-        if (__builtin_expect(source.Width == 1 && source.Height == 1, 1)) {
-            if (unsigned(X) < unsigned(target_.Width) && unsigned(Y) < unsigned(target_.Height))
-                target_.Row(Y)[X] = *source.Bits;
+        // Tiling a one-pixel picture draws once for every pixel of the screen, so that copy is
+        // inline where the tiling loop calls it, and written for the compiler to make a tight loop
+        // of those calls. The picture is tested through a pointer, which a pixel's store cannot
+        // change: after one such copy the compiler knows that the next is one too, and runs the
+        // rest of the row without the test or the call. Everything else the copy reads is read
+        // before the bounds test, the two bounds are compared with no branch between them, and
+        // the test is marked as the likely way: every copy then makes those reads, and GCC makes
+        // them once before the loop instead. (Reads inside the store's branch, which might not
+        // run, it would make again on every copy.)
+        const TPixel* const pixel = Graphic->onePixel_;
+        if (__builtin_expect(pixel != nullptr, 1)) {
+            TPixel* const bits = bits_;
+            const long pitch = pitch_;
+            if (__builtin_expect((Position(X) < columns_) & (Position(Y) < rows_), 1))
+                bits[Y * pitch + X] = *pixel;
             return;
         }
         DrawClipped(X, Y, Graphic);
@@ -104,6 +134,17 @@ public:
 private:
     void DrawClipped(int X, int Y, const TBitmap* Graphic); // every picture but a one-pixel one
 
+    // A position as the one-pixel copy compares it: a negative one becomes larger than any
+    // surface is wide or high, so that one comparison tests both ends.
+    static unsigned long Position(int v) { return unsigned(v); }
+
     TSurface target_;
+    // The surface as the one-pixel copy reads it, in types that a pixel's store (an unsigned int)
+    // cannot change under C++'s aliasing rules, as it could change target_'s int fields: over a
+    // tiling loop's copies the compiler keeps these in registers instead of reading them again
+    // after every store.
+    TPixel* const bits_ = target_.Bits;
+    const unsigned long columns_ = unsigned(target_.Width), rows_ = unsigned(target_.Height);
+    const long pitch_ = long(target_.Pitch);
     TBrush brush_;
 };

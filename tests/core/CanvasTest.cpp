@@ -7,19 +7,36 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace {
 
 constexpr TPixel White = 0x00FFFFFF;
 
+// A white surface of w × h whose rows lie pitch pixels apart, as a DIB section's or a view's may:
+// what lies between the end of one row and the start of the next is white too, and no drawing
+// may change it.
 struct Surface {
-    TPixelBuffer buffer;
-    explicit Surface(int w, int h) : buffer(TPixelBuffer::Allocate(w, h))
+    std::vector<TPixel> memory;
+    TSurface view;
+    Surface(int w, int h, int pitch)
+        : memory(std::size_t(pitch) * h, White), view{memory.data(), w, h, pitch}
     {
-        for (int y = 0; y < h; ++y)
-            std::fill(View().Row(y), View().Row(y) + w, White);
     }
-    TSurface View() const { return buffer.View(); }
-    TPixel At(int x, int y) const { return View().Row(y)[x]; }
+    Surface(int w, int h) : Surface(w, h, w) {}
+    TSurface View() const { return view; }
+    TPixel At(int x, int y) const { return view.Row(y)[x]; }
+    bool BetweenRowsIsWhite() const
+    {
+        for (int y = 0; y < view.Height; ++y)
+            for (std::ptrdiff_t x = view.Width; x < view.Pitch; ++x)
+                if (view.Row(y)[x] != White)
+                    return false;
+        return true;
+    }
 };
 
 TBitmap PatternBitmap(int w, int h)
@@ -93,31 +110,49 @@ TEST(CanvasFillRect, ClearBrushDrawsNothing)
     EXPECT_EQ(s.At(1, 1), White);
 }
 
+// A picture of 1 × 1 is copied by a path of its own, which must clip as the copy of any other
+// does: at each edge, just inside and just outside it, and at the extreme positions.
 TEST(CanvasDraw, CopiesThePictureUnscaledAndCutsOffWhatFallsOutside)
 {
-    const TBitmap picture = PatternBitmap(5, 4);
+    constexpr int Min = std::numeric_limits<int>::min(), Max = std::numeric_limits<int>::max();
     const struct {
         const char* name;
         int x, y;
     } cases[] = {
         {"inside", 2, 1},
+        {"at the top-left corner", 0, 0},
+        {"at the bottom-right corner", 7, 6},
         {"over the left and top", -3, -2},
         {"over the right and bottom", 6, 5},
         {"over every edge", -1, -1},
+        {"just left", -1, 3},
+        {"just above", 3, -1},
+        {"just right", 8, 3},
+        {"just below", 3, 7},
         {"wholly outside", 9, 0},
         {"far outside", -2147483647, 2147483600},
+        {"at the least position", Min, Min},
+        {"at the greatest position", Max, Max},
+        {"least column, on a row", Min, 2},
+        {"greatest row, in a column", 2, Max},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Surface s(8, 7);
-        TCanvas canvas(s.View());
-        canvas.Draw(c.x, c.y, &picture);
-        for (int y = 0; y < 7; ++y)
-            for (int x = 0; x < 8; ++x) {
-                const long long px = (long long)x - c.x, py = (long long)y - c.y;
-                const bool in = px >= 0 && px < 5 && py >= 0 && py < 4;
-                ASSERT_EQ(s.At(x, y), in ? bmp::Pattern(int(px), int(py)) : White) << x << "," << y;
-            }
+    for (const auto& size : {std::pair{5, 4}, std::pair{1, 1}}) {
+        const auto [w, h] = size;
+        const TBitmap picture = PatternBitmap(w, h);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h) + ", " + c.name);
+            Surface s(8, 7, 11);
+            TCanvas canvas(s.View());
+            canvas.Draw(c.x, c.y, &picture);
+            for (int y = 0; y < 7; ++y)
+                for (int x = 0; x < 8; ++x) {
+                    const long long px = (long long)x - c.x, py = (long long)y - c.y;
+                    const bool in = px >= 0 && px < w && py >= 0 && py < h;
+                    ASSERT_EQ(s.At(x, y), in ? bmp::Pattern(int(px), int(py)) : White)
+                        << x << "," << y;
+                }
+            EXPECT_TRUE(s.BetweenRowsIsWhite());
+        }
     }
 }
 
@@ -130,6 +165,27 @@ TEST(CanvasDraw, EmptyBitmapDrawsNothing)
     EXPECT_EQ(s.At(0, 0), White);
     EXPECT_EQ(empty.Width(), 0);
     EXPECT_EQ(empty.Height(), 0);
+}
+
+// The one-pixel copy keeps its own pointer to the pixel, which a move must hand on, not share.
+TEST(CanvasDraw, AMovedBitmapDrawsWhereItWentAndTheOneItLeftIsEmpty)
+{
+    for (const int size : {1, 2}) {
+        SCOPED_TRACE(size);
+        TBitmap from = PatternBitmap(size, size);
+        TBitmap to;
+        to = std::move(from);
+        const TBitmap built(std::move(to));
+        Surface s(3, 3);
+        TCanvas canvas(s.View());
+        canvas.Draw(0, 0, &from);
+        canvas.Draw(0, 0, &to);
+        EXPECT_EQ(s.At(0, 0), White);
+        canvas.Draw(1, 1, &built);
+        EXPECT_EQ(s.At(1, 1), bmp::Pattern(0, 0));
+        EXPECT_EQ(from.Width(), 0);
+        EXPECT_EQ(to.Height(), 0);
+    }
 }
 
 // On a surface of PixelRows::CacheBypassBytes or more, a fill of it and rows of more than
