@@ -7,9 +7,6 @@
 #include "SysUtils.h"
 
 #include <algorithm>
-#include <cstring>
-#include <memory>
-#include <new>
 
 std::uint32_t ColorToRGB(TColor color)
 {
@@ -27,11 +24,10 @@ TPixel ColorToPixel(TColor color)
 void TBitmap::LoadFromFile(const std::string& FileName)
 {
     // The headers first, and from them and the file's length whatever the decoder would refuse:
-    // a picture too large to make is refused before memory for the file is asked for and the rest
-    // of it read.
-    std::unique_ptr<std::uint8_t[]> bytes;
-    std::size_t size = 0;
-    TBmpLayout layout;
+    // a picture too large to make is refused before the rest of the file is asked for. The
+    // decoder then reads the file's bytes where the platform has them, in a view of the file where
+    // it can.
+    TBmpImage image;
     {
         Platform::TFileReader file(FileName);
         const std::uint64_t length = file.Size();
@@ -42,20 +38,23 @@ void TBitmap::LoadFromFile(const std::string& FileName)
         if (CheckBmpFileHeader(head, length)) {
             if (length > Platform::MaxFileBytes)
                 throw EStreamError(TFixedMessage{Consts::SMemoryStreamError});
-            size = std::size_t(length);
+            const std::size_t size = std::size_t(length);
             const std::size_t headSize = std::min(size, BmpHeadBytes);
             file.Read(head + fileHeader, headSize - fileHeader);
-            layout = ReadBmpLayout(head, size);
-            // Not cleared first: the read sets every byte, and clearing would touch each page of a
-            // large file twice.
-            bytes.reset(new (std::nothrow) std::uint8_t[size]);
-            if (!bytes)
-                throw EStreamError(TFixedMessage{Consts::SMemoryStreamError});
-            std::memcpy(bytes.get(), head, headSize);
-            file.Read(bytes.get() + headSize, size - headSize);
+            const TBmpLayout layout = ReadBmpLayout(head, size);
+            const Platform::TFileBytes bytes(file, size);
+            try {
+                image = DecodeBmp(layout, bytes.Data(), size);
+            } catch (const EOutOfResources&) {
+                // The picture is made before its pixels are read; a file that cannot be read
+                // gives its read error first all the same.
+                bytes.CheckWhole();
+                throw;
+            }
+            bytes.CheckRead();
         }
-    } // the file is closed here; its bytes are freed as soon as the picture is decoded
-    Assign(DecodeBmp(layout, bytes.get(), size));
+    } // the file is closed here, and its bytes are gone
+    Assign(std::move(image));
 }
 
 void TBitmap::LoadFromBytes(const std::uint8_t* data, std::size_t size)

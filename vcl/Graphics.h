@@ -60,8 +60,9 @@ public:
     //                    Platform::MaxFileBytes;
     //   the headers' errors of DecodeBmp, decided from them and the file's length alone, a picture
     //   over TPixelBuffer::MaxBytes (EOutOfResources) included;
-    //   EStreamError     memory for the file's bytes cannot be had;
-    //   EReadError       the file gives fewer bytes than its length;
+    //   EStreamError     neither a view of the file nor memory for its bytes can be had;
+    //   EReadError       the file gives fewer bytes than its length, or the system fails to read
+    //                    them (Platform::TFileBytes);
     //   EOutOfResources  memory for the picture cannot be had.
     void LoadFromFile(const std::string& FileName);
     // The same for a file already in memory.

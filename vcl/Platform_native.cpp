@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <new>
+
 namespace Platform {
 
 TFileReader::TFileReader(const std::string& path)
@@ -45,6 +47,26 @@ void TFileReader::Read(std::uint8_t* to, std::size_t count)
         count -= std::size_t(got);
     }
 }
+
+// Read into memory: a mapping of a file that another program cuts short would raise SIGBUS.
+TFileBytes::TFileBytes(TFileReader& file, std::size_t size) : size_(size)
+{
+    // Not cleared first: the read sets every byte, and clearing would touch each page of a large
+    // file twice.
+    buffer_.reset(new (std::nothrow) std::uint8_t[size]);
+    if (!buffer_)
+        throw EStreamError(TFixedMessage{Consts::SMemoryStreamError});
+    if (::lseek(int(file.file_), 0, SEEK_SET) != 0)
+        throw EReadError(Consts::SReadError);
+    file.Read(buffer_.get(), size);
+    data_ = buffer_.get();
+}
+
+TFileBytes::~TFileBytes() = default;
+
+void TFileBytes::CheckRead() const {}
+
+void TFileBytes::CheckWhole() const {}
 
 std::uint32_t SystemColor(int index)
 {

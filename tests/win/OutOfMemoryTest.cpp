@@ -28,8 +28,8 @@ using wintest::TBoxCatcher;
 namespace {
 
 const std::wstring OutOfMemoryBox = L"ﾒﾓﾘが足りません.";
-// Memory for the wallpaper file's bytes is asked for without an exception, and its own error says
-// that it could not be had.
+// Where the wallpaper file's bytes are read into memory (no view of the file can be had), that
+// memory is asked for without an exception, and its own error says that it could not be had.
 const std::wstring FileMemoryBox = L"ﾒﾓﾘｽﾄﾘｰﾑの拡大中にﾒﾓﾘが足りなくなりました.";
 
 // The cursor display count, left as it was.
@@ -309,9 +309,10 @@ TEST_F(OutOfMemory, TheRegistrysBufferLeavesTheStoredFormWithTheCursorHidden)
     ExpectBoxThenStoredFormWithTheCursorHidden(bufferSize_, OutOfMemoryBox);
 }
 
-TEST_F(OutOfMemory, TheFilesBytesGiveTheStreamsOwnMemoryErrorWithTheCursorHidden)
+// The file's bytes are read where the system keeps them, through a view of the file.
+TEST_F(OutOfMemory, TheFilesBytesTakeNoMemoryOfTheProgramsOwn)
 {
-    ExpectBoxThenStoredFormWithTheCursorHidden(fileSize_, FileMemoryBox);
+    EXPECT_EQ(FirstFailingAt(fileSize_), nullptr);
 }
 
 // Without any memory the error box still shows a message longer than it keeps in place, cut.
