@@ -86,7 +86,19 @@ TClip ClipTo(const TSurface& s, std::int64_t x, std::int64_t y, std::int64_t w, 
             int(std::min<std::int64_t>(y + h, s.Height))};
 }
 
+bool Covers(const TClip& c, const TSurface& s)
+{
+    return c.Left == 0 && c.Top == 0 && c.Right == s.Width && c.Bottom == s.Height;
+}
+
 } // namespace
+
+void TCanvas::MakeHeldFill()
+{
+    held_ = false;
+    PixelRows::FillRows(target_.Bits, target_.Pitch, std::size_t(target_.Width), target_.Height,
+                        heldFill_);
+}
 
 void TCanvas::FillRect(const TRect& Rect)
 {
@@ -96,8 +108,15 @@ void TCanvas::FillRect(const TRect& Rect)
                            std::int64_t(Rect.Bottom) - Rect.Top);
     if (c.Empty())
         return;
+    const TPixel fill = ColorToPixel(brush_.Color);
+    if (holdsBack_ && Covers(c, target_)) {
+        held_ = true;
+        heldFill_ = fill;
+        return;
+    }
+    Flush();
     PixelRows::FillRows(target_.Row(c.Top) + c.Left, target_.Pitch, std::size_t(c.Right - c.Left),
-                        c.Bottom - c.Top, ColorToPixel(brush_.Color));
+                        c.Bottom - c.Top, fill);
 }
 
 void TCanvas::DrawClipped(int X, int Y, const TBitmap* Graphic)
@@ -106,6 +125,10 @@ void TCanvas::DrawClipped(int X, int Y, const TBitmap* Graphic)
     const TClip c = ClipTo(target_, X, Y, source.Width, source.Height);
     if (c.Empty())
         return;
+    if (held_ && Covers(c, target_))
+        held_ = false; // the picture replaces every pixel of the fill
+    else
+        Flush();
     PixelRows::CopyRows(target_.Row(c.Top) + c.Left, target_.Pitch,
                         source.Row(c.Top - Y) + (c.Left - X), source.Pitch, c.Right - c.Left,
                         c.Bottom - c.Top, PixelRows::SurfaceBytes(target_));

@@ -105,6 +105,18 @@ public:
     // is looked up now; a bsClear brush draws nothing. What lies outside the surface is cut off.
     void FillRect(const TRect& Rect);
 
+    // From now on a fill of the whole surface is held back until something else is drawn or the
+    // surface is read: a fill that the next fill or a picture drawn over the whole surface
+    // replaces then costs no pass over the pixels. Surface() and Flush() make the fill held back;
+    // whoever reads the pixels in another way calls Flush() first.
+    void HoldBackWholeFills() { holdsBack_ = true; }
+    // Makes the fill held back, if there is one.
+    void Flush()
+    {
+        if (held_)
+            MakeHeldFill();
+    }
+
     // Copies the whole picture unscaled with its top-left corner at (X, Y), each pixel replacing
     // the one beneath it; what falls outside the surface is cut off, and an empty bitmap draws
     // nothing.
@@ -119,8 +131,11 @@ public:
         // the test is marked as the likely way: every copy then makes those reads, and GCC makes
         // them once before the loop instead. (Reads inside the store's branch, which might not
         // run, it would make again on every copy.)
+        // A fill held back (below) sends the copy the way of every other picture, which makes the
+        // fill first; tested here with the picture, the loop of copies knows after one that
+        // none is held back.
         const TPixel* const pixel = Graphic->onePixel_;
-        if (__builtin_expect(pixel != nullptr, 1)) {
+        if (__builtin_expect((pixel != nullptr) & !held_, 1)) {
             TPixel* const bits = bits_;
             const long pitch = pitch_;
             if (__builtin_expect((Position(X) < columns_) & (Position(Y) < rows_), 1))
@@ -130,10 +145,17 @@ public:
         DrawClipped(X, Y, Graphic);
     }
 
-    const TSurface& Surface() const { return target_; }
+    // The surface, with every drawing made on it.
+    const TSurface& Surface()
+    {
+        Flush();
+        return target_;
+    }
 
 private:
-    void DrawClipped(int X, int Y, const TBitmap* Graphic); // every picture but a one-pixel one
+    // Every picture but a one-pixel one, and that one too while a fill is held back.
+    void DrawClipped(int X, int Y, const TBitmap* Graphic);
+    void MakeHeldFill();
 
     // A position as the one-pixel copy compares it: a negative one becomes larger than any
     // surface is wide or high, so that one comparison tests both ends.
@@ -148,4 +170,7 @@ private:
     const unsigned long columns_ = unsigned(target_.Width), rows_ = unsigned(target_.Height);
     const long pitch_ = long(target_.Pitch);
     TBrush brush_;
+    bool holdsBack_ = false;
+    bool held_ = false; // a fill of the whole surface, of heldFill_, is held back
+    TPixel heldFill_ = 0;
 };

@@ -188,6 +188,92 @@ TEST(CanvasDraw, AMovedBitmapDrawsWhereItWentAndTheOneItLeftIsEmpty)
     }
 }
 
+// A canvas that holds back fills of its whole surface ends with the same pixels as one that makes
+// every fill at once, whatever follows the fill: another fill, a picture over all of the surface or
+// over part of it, a one-pixel picture on it or beside it, nothing at all.
+TEST(CanvasHoldingBackWholeFills, EndsWithThePixelsOfACanvasThatMakesEveryFill)
+{
+    constexpr int W = 6, H = 5;
+    const TBitmap whole = PatternBitmap(W, H), larger = PatternBitmap(W + 4, H + 3),
+                  part = PatternBitmap(3, 2), one = PatternBitmap(1, 1), empty;
+    enum Op {
+        FillAll,
+        FillPart,
+        FillAllClear,
+        DrawWhole,
+        DrawLarger,
+        DrawPart,
+        DrawOne,
+        DrawBeside,
+        DrawEmpty
+    };
+    const struct {
+        const char* name;
+        std::vector<Op> ops;
+    } cases[] = {
+        {"a fill alone", {FillAll}},
+        {"a fill, then another", {FillAll, FillAll}},
+        {"a fill, then a picture over all of it", {FillAll, DrawWhole}},
+        {"a fill, then a larger picture over all of it", {FillAll, DrawLarger}},
+        {"a fill, then a picture over part of it", {FillAll, DrawPart}},
+        {"a fill, then part filled", {FillAll, FillPart}},
+        {"a fill, then a clear brush's", {FillAll, FillAllClear}},
+        {"a fill, then a one-pixel picture", {FillAll, DrawOne}},
+        {"a fill, a one-pixel picture beside the surface, a fill", {FillAll, DrawBeside, FillAll}},
+        {"a fill, then an empty bitmap", {FillAll, DrawEmpty}},
+        {"a picture over part, then a fill", {DrawPart, FillAll}},
+        {"a fill, a picture over all, a part, a one-pixel one",
+         {FillAll, DrawWhole, FillPart, DrawOne}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Surface held(W, H, W + 2), made(W, H, W + 2);
+        TCanvas holding(held.View()), making(made.View());
+        holding.HoldBackWholeFills();
+        for (TCanvas* canvas : {&holding, &making}) {
+            TColor colour = TColor(0x00102030);
+            for (const Op op : c.ops) {
+                canvas->Brush->Color = colour = TColor(colour + 0x00010101);
+                canvas->Brush->Style = op == FillAllClear ? bsClear : bsSolid;
+                switch (op) {
+                case FillAll:
+                case FillAllClear: canvas->FillRect({-1, 0, W + 3, H}); break;
+                case FillPart: canvas->FillRect({1, 1, 3, 4}); break;
+                case DrawWhole: canvas->Draw(0, 0, &whole); break;
+                case DrawLarger: canvas->Draw(-2, -1, &larger); break;
+                case DrawPart: canvas->Draw(2, 2, &part); break;
+                case DrawOne: canvas->Draw(4, 3, &one); break;
+                case DrawBeside: canvas->Draw(W, 0, &one); break;
+                case DrawEmpty: canvas->Draw(0, 0, &empty); break;
+                }
+            }
+        }
+        const TSurface& s = holding.Surface();
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                ASSERT_EQ(s.Row(y)[x], made.At(x, y)) << x << "," << y;
+        EXPECT_TRUE(held.BetweenRowsIsWhite());
+    }
+}
+
+// The fill held back is not made until the surface is read: a picture drawn over all of it then
+// costs the only pass.
+TEST(CanvasHoldingBackWholeFills, MakesTheFillOnlyWhenTheSurfaceIsRead)
+{
+    Surface s(4, 3);
+    TCanvas canvas(s.View());
+    canvas.HoldBackWholeFills();
+    canvas.Brush->Color = TColor(0x000000FF);
+    canvas.FillRect({0, 0, 4, 3});
+    EXPECT_EQ(s.At(1, 1), White);
+    canvas.Flush();
+    EXPECT_EQ(s.At(1, 1), 0x00FF0000u);
+    canvas.FillRect({0, 0, 4, 3});
+    const TBitmap picture = PatternBitmap(4, 3);
+    canvas.Draw(0, 0, &picture);
+    EXPECT_EQ(s.At(1, 1), bmp::Pattern(1, 1));
+}
+
 // On a surface of PixelRows::CacheBypassBytes or more, a fill of it and rows of more than
 // PixelRows::ShortRow pixels copied onto it go around the cache where the build can (on i686:
 // SSE2's streaming stores, from each row's first 16-byte boundary). The surface's odd width starts

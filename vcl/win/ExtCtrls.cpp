@@ -31,7 +31,10 @@ TCanvas* TImage::Canvas()
         const TSurface& s = picture->Surface();
         canvas_ = std::make_unique<TCanvas>(s);
         // A new picture is white. The fill goes through the canvas's own, the fastest there is;
-        // the brush a new canvas has is solid white already.
+        // the brush a new canvas has is solid white already. The canvas holds it back, and a
+        // program that fills the whole picture again or draws over all of it before the picture
+        // is painted never pays for it.
+        canvas_->HoldBackWholeFills();
         canvas_->FillRect(TRect{0, 0, s.Width, s.Height});
         picture_ = std::move(picture);
         Invalidate(BoundsRect());
@@ -39,10 +42,17 @@ TCanvas* TImage::Canvas()
     return canvas_.get();
 }
 
+const TDibSection* TImage::Picture() const
+{
+    if (canvas_)
+        canvas_->Flush();
+    return picture_.get();
+}
+
 void TImage::Paint(HDC DC)
 {
     if (picture_)
-        picture_->PaintTo(DC, left_, top_, width_, height_);
+        Picture()->PaintTo(DC, left_, top_, width_, height_);
 }
 
 bool TImage::OpaqueRect(TRect& Rect) const

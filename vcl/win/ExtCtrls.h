@@ -19,8 +19,8 @@ public:
     // Every use gives the same canvas. Raises the errors of TDibSection.
     TCanvas* Canvas();
 
-    // Null until Canvas() has made the picture.
-    const TDibSection* Picture() const { return picture_.get(); }
+    // Null until Canvas() has made the picture, with every drawing of the canvas made on it.
+    const TDibSection* Picture() const;
 
     void Paint(HDC DC) override;
     bool OpaqueRect(TRect& Rect) const override;
