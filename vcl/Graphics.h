@@ -131,9 +131,10 @@ public:
         // the test is marked as the likely way: every copy then makes those reads, and GCC makes
         // them once before the loop instead. (Reads inside the store's branch, which might not
         // run, it would make again on every copy.)
-        // A fill held back (below) sends the copy the way of every other picture, which makes the
-        // fill first; tested here with the picture, the loop of copies knows after one that
-        // none is held back.
+        //
+        // A fill held back (HoldBackWholeFills) sends the copy the way of every other picture,
+        // which makes the fill first. It is tested together with the picture, so that after one
+        // copy the loop knows that no fill is held back either.
         const TPixel* const pixel = Graphic->onePixel_;
         if (__builtin_expect((pixel != nullptr) & !held_, 1)) {
             TPixel* const bits = bits_;
