@@ -77,13 +77,12 @@ public:
     void CheckWhole() const;
 
 private:
-    friend struct TFileBytesGuard; // the handler of a view's failed reads (Platform_win.cpp)
+    friend struct TFileBytesGuard; // the handler of the views' failed reads (Platform_win.cpp)
 
     const std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
     std::unique_ptr<std::uint8_t[]> buffer_; // the bytes read, when they are no view
     void* view_ = nullptr;                   // the view, or the zeros that replace it
-    void* handler_ = nullptr;                // the view's exception handler, while there is one
     TFileBytes* outer_ = nullptr;            // the thread's view made before this one, still alive
     volatile bool failed_ = false;           // a read of the view failed and gives zeros
 };

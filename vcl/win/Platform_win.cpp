@@ -64,7 +64,7 @@ void TFileReader::Read(std::uint8_t* to, std::size_t count)
     }
 }
 
-// The exception handler of the views, registered while one lives. Windows raises
+// The exception handler of the views, registered with the first one and kept. Windows raises
 // EXCEPTION_IN_PAGE_ERROR when it cannot bring in a page of a view; Wine raises an access violation
 // for the SIGBUS that Linux gives it when a mapped file cannot be read there (cut short by a Linux
 // program, which Wine's sharing does not stop). Either, from a read of a live view of the faulting
@@ -104,6 +104,15 @@ struct TFileBytesGuard {
         bytes.view_ = nullptr; // nothing of ours is there now
         return false;
     }
+
+    // Whether views can be guarded: the slot and the handler, made once for the process.
+    static bool Ready()
+    {
+        static const bool ready =
+            ViewSlot() != TLS_OUT_OF_INDEXES &&
+            AddVectoredExceptionHandler(1, &TFileBytesGuard::OnException) != nullptr;
+        return ready;
+    }
 };
 
 TFileBytes::TFileBytes(TFileReader& file, std::size_t size) : size_(size)
@@ -111,24 +120,16 @@ TFileBytes::TFileBytes(TFileReader& file, std::size_t size) : size_(size)
     // The mapping object can go at once: the view keeps what it maps. The file handle stays open
     // while the view is read, as the documentation of MapViewOfFile asks.
     const HANDLE handle = HandleOf(file.file_);
-    const DWORD slot = ViewSlot();
-    if (slot != TLS_OUT_OF_INDEXES) {
+    if (TFileBytesGuard::Ready()) {
         if (const HANDLE mapping =
                 CreateFileMappingW(handle, nullptr, PAGE_READONLY, 0, 0, nullptr)) {
             view_ = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, size);
             CloseHandle(mapping);
         }
-        if (view_) {
-            handler_ = AddVectoredExceptionHandler(1, &TFileBytesGuard::OnException);
-            if (!handler_) {
-                UnmapViewOfFile(view_);
-                view_ = nullptr;
-            }
-        }
     }
     if (view_) {
-        outer_ = static_cast<TFileBytes*>(TlsGetValue(slot));
-        TlsSetValue(slot, this);
+        outer_ = static_cast<TFileBytes*>(TlsGetValue(ViewSlot()));
+        TlsSetValue(ViewSlot(), this);
         data_ = static_cast<const std::uint8_t*>(view_);
         return;
     }
@@ -145,9 +146,9 @@ TFileBytes::TFileBytes(TFileReader& file, std::size_t size) : size_(size)
 
 TFileBytes::~TFileBytes()
 {
-    if (!handler_)
+    if (buffer_)
         return; // read into memory
-    // Out of the thread's views first, then the handler, then the view or its zeros.
+    // Out of the thread's views first, then the view or its zeros.
     const DWORD slot = ViewSlot();
     auto* link = static_cast<TFileBytes*>(TlsGetValue(slot));
     if (link == this) {
@@ -158,7 +159,6 @@ TFileBytes::~TFileBytes()
         if (link)
             link->outer_ = outer_;
     }
-    RemoveVectoredExceptionHandler(handler_);
     if (view_ && failed_)
         VirtualFree(view_, 0, MEM_RELEASE);
     else if (view_)
