@@ -1,7 +1,7 @@
 // A file's bytes as TBitmap::LoadFromFile reads them: a view of the file, and what becomes of it
 // when the system fails to bring in one of its pages. Such a failure cannot be caused on demand,
 // so the exception that the system would raise is raised here at the view's addresses.
-#include "Consts.h"
+#include "Outcome.h"
 #include "Platform.h"
 #include "SysUtils.h"
 #include "TempFolder.h"
@@ -98,19 +98,10 @@ TEST(FileBytes, AFailedReadOfTheViewGivesZerosAndTheReadError)
         Raise(c.code, c.access, bytes.Data() + c.at);
         EXPECT_EQ(TPassedOn::Count(), c.failed ? 0 : 1);
         const bmp::Bytes read(bytes.Data(), bytes.Data() + bytes.Size());
-        if (c.failed) {
-            EXPECT_EQ(read, bmp::Bytes(content.size(), 0));
-            try {
-                bytes.CheckRead();
-                ADD_FAILURE() << "no read error";
-            } catch (const EReadError& e) {
-                EXPECT_EQ(e.Message(), Consts::SReadError);
-            }
-            EXPECT_THROW(bytes.CheckWhole(), EReadError);
-        } else {
-            EXPECT_EQ(read, content);
-            EXPECT_NO_THROW(bytes.CheckWhole());
-        }
+        EXPECT_EQ(read, c.failed ? bmp::Bytes(content.size(), 0) : content);
+        const Outcome expected = c.failed ? Outcome::ReadError : Outcome::Decodes;
+        EXPECT_STREQ(NameOf(OutcomeOf([&] { bytes.CheckRead(); })), NameOf(expected));
+        EXPECT_STREQ(NameOf(OutcomeOf([&] { bytes.CheckWhole(); })), NameOf(expected));
     }
 }
 
