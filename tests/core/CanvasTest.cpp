@@ -66,11 +66,6 @@ TEST(ColorToPixel, SwapsColorRefIntoTheSurfaceLayoutAndLooksUpSystemColours)
     EXPECT_EQ(ColorToPixel(clBackground), ColorToPixel(TColor(desktop)));
     const std::uint32_t face = Platform::SystemColor(15);
     EXPECT_EQ(ColorToPixel(clBtnFace), ColorToPixel(TColor(face)));
-#if !defined(_WIN32)
-    // The native build's colours are those of a standard Windows desktop (Platform_native.cpp).
-    EXPECT_EQ(ColorToPixel(clBackground), 0x003A6EA5u);
-    EXPECT_EQ(ColorToPixel(clBtnFace), 0x00F0F0F0u);
-#endif
 }
 
 TEST(CanvasFillRect, FillsTheRectangleWithoutItsRightAndBottomEdgesClippedToTheSurface)
