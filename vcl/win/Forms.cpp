@@ -187,6 +187,11 @@ void ReportWindowException(TObject* Sender) noexcept
 // While the constructor runs, Application is still null (zero before any start-up code runs).
 TApplication* StartApplication()
 {
+    // A drive that is not ready (a card reader without a card, an empty optical drive, a failing
+    // disk) makes Windows show its own critical-error box, unless the process's error mode says
+    // that the process takes such errors itself: then the open fails, and the program's own box
+    // says so. The mode is inherited from whoever started the program; its other bits are kept.
+    SetErrorMode(GetErrorMode() | SEM_FAILCRITICALERRORS);
     TApplication* application = nullptr;
     try {
         application = new TApplication(nullptr);
