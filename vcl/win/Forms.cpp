@@ -151,11 +151,13 @@ void FreeApplication()
     Application = nullptr;
 }
 
-// The end of a process whose Application could not be made for want of memory: no entry point
-// could report it, so the error box does, under the title that the application window would have
-// had (the executable's file name without its extension; the system's caption when even that
-// does not fit), and the process ends as after the entry point's box, with exit code 0.
-[[noreturn]] void EndForWantOfMemory()
+// The end of a process whose Application could not be made: for want of memory, or because
+// Windows refused its window (RegisterClassEx or CreateWindowEx fails when the desktop's heap is
+// exhausted). No entry point could report it, so the error box does, with Message, under the
+// title that the application window would have had (the executable's file name without its
+// extension; the system's caption when even that does not fit), and the process ends as after
+// the entry point's box, with exit code 0.
+[[noreturn]] void EndWithoutApplication(const char* Message)
 {
     TBoxText path;
     const std::size_t room = path.Reserve(32768);
@@ -170,7 +172,7 @@ void FreeApplication()
             *dot = L'\0';
         title = name;
     }
-    ShowErrorBox(nullptr, OutOfMemory().what(), title);
+    ShowErrorBox(nullptr, Message, title);
     std::exit(0);
 }
 
@@ -196,7 +198,9 @@ TApplication* StartApplication()
     try {
         application = new TApplication(nullptr);
     } catch (const std::bad_alloc&) {
-        EndForWantOfMemory();
+        EndWithoutApplication(OutOfMemory().what());
+    } catch (const Exception& e) {
+        EndWithoutApplication(e.what());
     }
     std::atexit(&FreeApplication);
     return application;
