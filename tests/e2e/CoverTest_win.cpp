@@ -54,6 +54,8 @@ struct PictureCase {
     const wchar_t* FileName = nullptr; // the case's name when not given
     // The name may be one that Wine's file system cannot hold: the case is then skipped.
     bool NameMayBeRefused = false;
+    // The path the Wallpaper value gives for the file's path; the file's path when not given.
+    std::wstring (*Named)(const std::wstring& path) = nullptr;
 };
 
 void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.Name; }
@@ -69,8 +71,8 @@ TEST_P(PictureTest, CoversTheScreenWithTheWallpaperAsTheDesktopLaysItOut)
         if (!refused.empty())
             GTEST_SKIP() << refused;
     }
-    Settings.SetString(L"Wallpaper",
-                       WriteTestFile(file, bmp::Rgb24(c.Width, c.Height, bmp::Pattern)));
+    const std::wstring path = WriteTestFile(file, bmp::Rgb24(c.Width, c.Height, bmp::Pattern));
+    Settings.SetString(L"Wallpaper", c.Named ? c.Named(path) : path);
     Settings.SetString(L"TileWallpaper", c.TileWallpaper);
     Start(c.Arguments);
     HWND form = WaitForForm();
@@ -98,6 +100,17 @@ TEST_P(PictureTest, CoversTheScreenWithTheWallpaperAsTheDesktopLaysItOut)
     EXPECT_TRUE(EndsWithExitCode0());
 }
 
+// The path lengthened past MAX_PATH with steps that Windows takes out as it builds the full path:
+// into a folder, which need not exist, and back, with / for \.
+std::wstring ALongWayTo(const std::wstring& path)
+{
+    const std::size_t slash = path.rfind(L'\\');
+    std::wstring way = path.substr(0, slash);
+    while (way.size() < 2 * MAX_PATH)
+        way += L"/no-such-folder/..";
+    return way + path.substr(slash);
+}
+
 // On the 1024 x 768 test display: 641 x 480 centred lies at (191, 144), with one column more of
 // fill on the right than on the left; 1601 x 1201 centred at (-288, -216), cut on every side, one
 // column more on the right and one row more at the bottom; 300 x 200 tiled makes 4 x 4 copies,
@@ -113,6 +126,9 @@ const PictureCase Pictures[] = {
      L"Обои 壁紙 🖼.bmp"},
     // An NTFS name may hold a surrogate without its pair.
     {"tiled_from_a_path_with_an_unpaired_surrogate", 300, 200, L"1", L"", L"壁紙 \xDC00.bmp", true},
+    // Windows counts MAX_PATH in the full path it builds, not in the name as given.
+    {"centred_from_a_path_longer_than_MAX_PATH_that_resolves_shorter", 641, 480, L"0", L"", nullptr,
+     false, ALongWayTo},
 };
 
 INSTANTIATE_TEST_SUITE_P(Wallpapers, PictureTest, ::testing::ValuesIn(Pictures),

@@ -127,7 +127,8 @@ BOOL CALLBACK DescribeChild(HWND child, LPARAM param)
 
 } // namespace
 
-Process::Process(const std::wstring& exe, const std::wstring& arguments)
+Process::Process(const std::wstring& exe, const std::wstring& arguments,
+                 const std::wstring& directory)
 {
     std::wstring commandLine = L"\"" + exe + L"\"";
     if (!arguments.empty())
@@ -135,7 +136,7 @@ Process::Process(const std::wstring& exe, const std::wstring& arguments)
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &Info_))
+                        directory.empty() ? nullptr : directory.c_str(), &startup, &Info_))
         throw std::runtime_error("cannot start " + Narrow(exe) + ": error " +
                                  std::to_string(GetLastError()));
 }

@@ -200,9 +200,10 @@ std::optional<HideRecord::Entry> HideWatch::FirstFor(HWND window) const
     return std::nullopt;
 }
 
-void ZandrelTest::Start(const std::wstring& arguments, const std::wstring& exe)
+void ZandrelTest::Start(const std::wstring& arguments, const std::wstring& exe,
+                        const std::wstring& directory)
 {
-    Zandrel = std::make_unique<Process>(exe, arguments);
+    Zandrel = std::make_unique<Process>(exe, arguments, directory);
     Hides = std::make_unique<HideWatch>(Zandrel->ThreadId());
 }
 

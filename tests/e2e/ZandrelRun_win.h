@@ -65,7 +65,8 @@ private:
 
 class ZandrelTest : public ::testing::Test {
 protected:
-    void Start(const std::wstring& arguments = L"", const std::wstring& exe = ZandrelExe());
+    void Start(const std::wstring& arguments = L"", const std::wstring& exe = ZandrelExe(),
+               const std::wstring& directory = L"");
     // The application window once it has its title; nullptr after the wait.
     HWND WaitForApplicationWindow();
     // The form: the visible window that the application window owns, once it is active.

@@ -26,15 +26,31 @@ DWORD ViewSlot()
 
 } // namespace
 
+namespace {
+
+// Whether Windows refuses the name as too long to a program that has not declared itself aware of
+// long paths (Wine would open it): when the full path that Windows builds from it, every / made \,
+// . and .. resolved, a relative name joined to the current folder, has no room for its NUL in
+// MAX_PATH units. A name with the \\?\ prefix is passed on as it is, with no such limit. When
+// GetFullPathNameW cannot build the path, the open itself says what becomes of the name.
+bool TooLongForWindows(const std::u16string& name)
+{
+    if (name.compare(0, 4, u"\\\\?\\") == 0)
+        return false;
+    // The length without the NUL when the path fits, the room it needs with the NUL when not.
+    wchar_t full[MAX_PATH];
+    return GetFullPathNameW(WideChars(name), MAX_PATH, full, nullptr) >= MAX_PATH;
+}
+
+} // namespace
+
 TFileReader::TFileReader(const std::string& path)
 {
     // Read only, shared with nobody: another program that has the file open makes this fail,
     // and nobody can change the file while it is read. The wide call takes every name the file
-    // system holds, whatever the system's code page. A name with no room for its NUL in MAX_PATH
-    // units is refused unless it has the \\?\ prefix, as Windows refuses it to a program that
-    // has not declared itself aware of long paths (Wine would open it).
+    // system holds, whatever the system's code page.
     const std::u16string name = UTF8Decode(path);
-    const bool tooLong = name.size() >= MAX_PATH && name.compare(0, 4, u"\\\\?\\") != 0;
+    const bool tooLong = TooLongForWindows(name);
     const HANDLE file = tooLong ? INVALID_HANDLE_VALUE
                                 : CreateFileW(WideChars(name), GENERIC_READ, 0, nullptr,
                                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
