@@ -15,7 +15,8 @@ namespace e2e {
 
 const std::wstring& ZandrelExe();
 const std::wstring& ProbeExe();
-// The folder of the tests' files, in the build tree; made when first asked for.
+// The folder of the tests' files, in the build tree, or the one that the environment variable
+// E2E_FILES_DIR names for a run beside another; made when first asked for.
 const std::wstring& FilesDir();
 // Writes a file into FilesDir() and gives its path.
 std::wstring WriteTestFile(const std::wstring& name, const bmp::Bytes& bytes);
