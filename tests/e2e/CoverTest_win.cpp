@@ -56,11 +56,40 @@ struct PictureCase {
     bool NameMayBeRefused = false;
     // The path the Wallpaper value gives for the file's path; the file's path when not given.
     std::wstring (*Named)(const std::wstring& path) = nullptr;
+    // The file is in the system folder rather than the tests' own.
+    bool InTheSystemFolder = false;
 };
 
 void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.Name; }
 
-class PictureTest : public ZandrelTest, public ::testing::WithParamInterface<PictureCase> {};
+std::wstring WindowsFolder()
+{
+    wchar_t folder[MAX_PATH] = L"";
+    GetWindowsDirectoryW(folder, MAX_PATH);
+    return folder;
+}
+
+// The system folder as the desktop's own programs see it, for the driver to write in: under 64-bit
+// Windows the driver, a 32-bit program like zandrel, has its opens of System32 sent to SysWOW64,
+// and reaches the 64-bit system folder as Sysnative.
+std::wstring NativeSystemFolder()
+{
+    BOOL wow64 = FALSE;
+    IsWow64Process(GetCurrentProcess(), &wow64);
+    return WindowsFolder() + (wow64 ? L"\\Sysnative" : L"\\System32");
+}
+
+class PictureTest : public ZandrelTest, public ::testing::WithParamInterface<PictureCase> {
+protected:
+    void TearDown() override
+    {
+        ZandrelTest::TearDown();
+        if (!OutsideTheTestsFolder.empty())
+            DeleteFileW(OutsideTheTestsFolder.c_str());
+    }
+
+    std::wstring OutsideTheTestsFolder; // a file the test wrote there, removed after it
+};
 
 TEST_P(PictureTest, CoversTheScreenWithTheWallpaperAsTheDesktopLaysItOut)
 {
@@ -71,7 +100,14 @@ TEST_P(PictureTest, CoversTheScreenWithTheWallpaperAsTheDesktopLaysItOut)
         if (!refused.empty())
             GTEST_SKIP() << refused;
     }
-    const std::wstring path = WriteTestFile(file, bmp::Rgb24(c.Width, c.Height, bmp::Pattern));
+    const bmp::Bytes picture = bmp::Rgb24(c.Width, c.Height, bmp::Pattern);
+    std::wstring path;
+    if (c.InTheSystemFolder) {
+        OutsideTheTestsFolder = WriteFileAt(NativeSystemFolder() + L"\\" + file, picture);
+        path = WindowsFolder() + L"\\system32\\" + file;
+    } else {
+        path = WriteTestFile(file, picture);
+    }
     Settings.SetString(L"Wallpaper", c.Named ? c.Named(path) : path);
     Settings.SetString(L"TileWallpaper", c.TileWallpaper);
     Start(c.Arguments);
@@ -129,6 +165,10 @@ const PictureCase Pictures[] = {
     // Windows counts MAX_PATH in the full path it builds, not in the name as given.
     {"centred_from_a_path_longer_than_MAX_PATH_that_resolves_shorter", 641, 480, L"0", L"", nullptr,
      false, ALongWayTo},
+    // Under 64-bit Windows the file is in the 64-bit system folder, which the desktop shows: the
+    // one open of the wallpaper is not sent to the 32-bit programs' SysWOW64.
+    {"tiled_from_the_system_folder", 300, 200, L"1", L"", L"zandrel-e2e-wallpaper.bmp", false,
+     nullptr, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Wallpapers, PictureTest, ::testing::ValuesIn(Pictures),

@@ -35,7 +35,11 @@ const std::wstring& FilesDir()
 
 std::wstring WriteTestFile(const std::wstring& name, const bmp::Bytes& bytes)
 {
-    const std::wstring path = FilesDir() + L"\\" + name;
+    return WriteFileAt(FilesDir() + L"\\" + name, bytes);
+}
+
+std::wstring WriteFileAt(const std::wstring& path, const bmp::Bytes& bytes)
+{
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)

@@ -42,6 +42,32 @@ bool TooLongForWindows(const std::u16string& name)
     return GetFullPathNameW(WideChars(name), MAX_PATH, full, nullptr) >= MAX_PATH;
 }
 
+// The file, opened for reading only and shared with nobody, where the desktop would find it. On
+// 64-bit Windows the system sends a 32-bit program's opens of %windir%\System32 to its 32-bit
+// twin, SysWOW64, where a wallpaper kept in the system folder is not: the redirection is turned off
+// for this one open and on again at once. It is the calling thread's alone, and with it off the
+// thread would load DLLs from the 64-bit folder; so nothing else runs between the two calls. The
+// two functions are looked up rather than imported, so that a Windows without them still starts
+// the program; where there is no redirection to turn off (32-bit Windows) the open goes on as it
+// is.
+HANDLE OpenUnredirected(const std::u16string& name)
+{
+    using TDisable = BOOL(WINAPI*)(PVOID*);
+    using TRevert = BOOL(WINAPI*)(PVOID);
+    const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    const auto disable = reinterpret_cast<TDisable>(
+        reinterpret_cast<void*>(GetProcAddress(kernel, "Wow64DisableWow64FsRedirection")));
+    const auto revert = reinterpret_cast<TRevert>(
+        reinterpret_cast<void*>(GetProcAddress(kernel, "Wow64RevertWow64FsRedirection")));
+    PVOID redirection = nullptr;
+    const bool off = disable && revert && disable(&redirection);
+    const HANDLE file = CreateFileW(WideChars(name), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (off)
+        revert(redirection);
+    return file;
+}
+
 } // namespace
 
 TFileReader::TFileReader(const std::string& path)
@@ -51,9 +77,7 @@ TFileReader::TFileReader(const std::string& path)
     // system holds, whatever the system's code page.
     const std::u16string name = UTF8Decode(path);
     const bool tooLong = TooLongForWindows(name);
-    const HANDLE file = tooLong ? INVALID_HANDLE_VALUE
-                                : CreateFileW(WideChars(name), GENERIC_READ, 0, nullptr,
-                                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = tooLong ? INVALID_HANDLE_VALUE : OpenUnredirected(name);
     if (file == INVALID_HANDLE_VALUE)
         throw EFOpenError(Format(Consts::SFOpenError, path));
     file_ = reinterpret_cast<std::intptr_t>(file);
