@@ -1,6 +1,8 @@
 // The driver's side of the desktop: settings, processes, windows, input and the screen.
 #include "Desktop_win.h"
 
+#include <tlhelp32.h>
+
 #include <cwchar>
 #include <stdexcept>
 #include <thread>
@@ -167,6 +169,21 @@ std::vector<HWND> Process::TopLevelWindows() const
     WindowSearch search{Info_.dwProcessId, {}};
     EnumWindows(CollectWindowsOf, reinterpret_cast<LPARAM>(&search));
     return search.Found;
+}
+
+std::vector<std::wstring> Process::Modules() const
+{
+    std::vector<std::wstring> modules;
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, Info_.dwProcessId);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return modules;
+    MODULEENTRY32W module{};
+    module.dwSize = sizeof module;
+    for (BOOL more = Module32FirstW(snapshot, &module); more;
+         more = Module32NextW(snapshot, &module))
+        modules.push_back(module.szExePath);
+    CloseHandle(snapshot);
+    return modules;
 }
 
 // ---------------------------------------------------------------------------------------------

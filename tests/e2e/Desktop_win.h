@@ -71,6 +71,8 @@ public:
     std::optional<DWORD> WaitForExit(std::chrono::milliseconds limit = 20s) const;
     // Its top-level windows, hidden ones included, in z-order from the top.
     std::vector<HWND> TopLevelWindows() const;
+    // The paths of the modules it has loaded, the executable's first.
+    std::vector<std::wstring> Modules() const;
 
 private:
     PROCESS_INFORMATION Info_{};

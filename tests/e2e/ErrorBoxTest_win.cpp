@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwctype>
+#include <vector>
 
 using namespace e2e;
 
@@ -61,6 +63,25 @@ std::wstring DeepFolder()
             std::wstring(std::min<std::size_t>(90, DeepFolderLength - folder.size() - 1), L'd');
     WriteThroughTheLongForm(folder + L"\\" + DeepFileName, ValidPicture());
     return folder;
+}
+
+// Whether a module's path is the comctl32.dll of the side-by-side assembly of Common Controls 6,
+// whose folder in the store names the assembly, its key and its version.
+bool IsCommonControls6(std::wstring path)
+{
+    std::transform(path.begin(), path.end(), path.begin(), towlower);
+    return path.find(L"\\winsxs\\") != std::wstring::npos &&
+           path.find(L"microsoft.windows.common-controls_6595b64144ccf1df_6.") !=
+               std::wstring::npos &&
+           path.size() >= 13 && path.compare(path.size() - 13, 13, L"\\comctl32.dll") == 0;
+}
+
+std::wstring Joined(const std::vector<std::wstring>& lines)
+{
+    std::wstring all;
+    for (const std::wstring& line : lines)
+        all += L" " + line;
+    return all;
 }
 
 // Where the form stays when the set-up stops early: (190, 109), 427 x 273; Image1 covers
@@ -170,6 +191,11 @@ TEST_P(ErrorBoxTest, ShowsOneErrorBoxThenTheStoredFormThatEndsTheRun)
     EXPECT_EQ(GetWindow(box, GW_OWNER), app);
     EXPECT_EQ(WindowText(GetDlgItem(box, IDOK)), L"OK");
     EXPECT_EQ(GetDlgItem(box, IDCANCEL), nullptr);
+    // The box's button is Common Controls 6's, as the manifest asks: the system loads that
+    // assembly's comctl32.dll from its side-by-side store for it.
+    const std::vector<std::wstring> modules = Zandrel->Modules();
+    EXPECT_TRUE(std::any_of(modules.begin(), modules.end(), IsCommonControls6))
+        << "modules:" << Narrow(Joined(modules));
     ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == box; })) << Windows();
     // A long message makes the box wider than the screen, its icon off it: then only that it
     // has one can be seen.
