@@ -22,27 +22,30 @@ foreach(import IN LISTS imports)
   message(STATUS "imports ${dll}")
 endforeach()
 
-# The bits of the headers that Windows reads, one row each: the field, the bit, what it asks for.
+# The bits of the headers that Windows reads, one row each: the field and the bit, by its name.
 # objdump gives the COFF header's Characteristics as 0x..., the optional header's
 # DllCharacteristics as eight hexadecimal digits.
 set(bits
-  "Characteristics|0x0020|IMAGE_FILE_LARGE_ADDRESS_AWARE: addresses above 2 GiB"
-  "Characteristics|0x0400|IMAGE_FILE_REMOVABLE_RUN_FROM_SWAP: run from the swap file off removable media"
-  "Characteristics|0x0800|IMAGE_FILE_NET_RUN_FROM_SWAP: run from the swap file off the network"
-  "DllCharacteristics|0x8000|IMAGE_DLLCHARACTERISTICS_TERMINAL_SERVER_AWARE: no compatibility layer on Remote Desktop hosts")
+  # up to 4 GiB of address space under 64-bit Windows
+  "Characteristics|0x0020|IMAGE_FILE_LARGE_ADDRESS_AWARE"
+  # loaded whole and run from the swap file when on removable media or the network
+  "Characteristics|0x0400|IMAGE_FILE_REMOVABLE_RUN_FROM_SWAP"
+  "Characteristics|0x0800|IMAGE_FILE_NET_RUN_FROM_SWAP"
+  # no compatibility layer on Remote Desktop hosts
+  "DllCharacteristics|0x8000|IMAGE_DLLCHARACTERISTICS_TERMINAL_SERVER_AWARE")
 foreach(row IN LISTS bits)
   string(REPLACE "|" ";" row "${row}")
   list(GET row 0 field)
   list(GET row 1 bit)
-  list(GET row 2 meaning)
+  list(GET row 2 name)
   if(NOT headers MATCHES "\n${field}[\t ]+(0x)?([0-9a-fA-F]+)\n")
     message(FATAL_ERROR "objdump gives no ${field} for ${EXE}")
   endif()
   math(EXPR set "0x${CMAKE_MATCH_2} & ${bit}")
   if(set EQUAL 0)
-    message(FATAL_ERROR "${EXE}: ${field} 0x${CMAKE_MATCH_2} lacks ${bit}, ${meaning}")
+    message(FATAL_ERROR "${EXE}: ${field} 0x${CMAKE_MATCH_2} lacks ${bit}, ${name}")
   endif()
-  message(STATUS "${field} has ${bit}, ${meaning}")
+  message(STATUS "${field} has ${bit}, ${name}")
 endforeach()
 
 # The shipped program carries none of the static libraries' debug sections.
