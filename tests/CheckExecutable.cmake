@@ -1,6 +1,6 @@
-# cmake -DOBJDUMP=... -DEXE=... -P CheckExecutable.cmake
-# zandrel.exe must be a 32-bit GUI program that needs no DLL but the system's own: copied alone to
-# a Windows machine, it runs.
+# cmake -DOBJDUMP=... -DEXE=... -DSTRIP_DEBUG=ON|OFF -P CheckExecutable.cmake
+# zandrel.exe must be a 32-bit GUI program that needs no DLL but the system's own, copied alone to a
+# Windows machine it runs, and its headers must ask Windows for what the program needs.
 cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND ${OBJDUMP} -p ${EXE} OUTPUT_VARIABLE headers COMMAND_ERROR_IS_FATAL ANY)
 
@@ -21,3 +21,39 @@ foreach(import IN LISTS imports)
   endif()
   message(STATUS "imports ${dll}")
 endforeach()
+
+# The bits of the headers that Windows reads, one row each: the field and the bit, by its name.
+# objdump gives the COFF header's Characteristics as 0x..., the optional header's
+# DllCharacteristics as eight hexadecimal digits.
+set(bits
+  # up to 4 GiB of address space under 64-bit Windows
+  "Characteristics|0x0020|IMAGE_FILE_LARGE_ADDRESS_AWARE"
+  # loaded whole and run from the swap file when on removable media or the network
+  "Characteristics|0x0400|IMAGE_FILE_REMOVABLE_RUN_FROM_SWAP"
+  "Characteristics|0x0800|IMAGE_FILE_NET_RUN_FROM_SWAP"
+  # no compatibility layer on Remote Desktop hosts
+  "DllCharacteristics|0x8000|IMAGE_DLLCHARACTERISTICS_TERMINAL_SERVER_AWARE")
+foreach(row IN LISTS bits)
+  string(REPLACE "|" ";" row "${row}")
+  list(GET row 0 field)
+  list(GET row 1 bit)
+  list(GET row 2 name)
+  if(NOT headers MATCHES "\n${field}[\t ]+(0x)?([0-9a-fA-F]+)\n")
+    message(FATAL_ERROR "objdump gives no ${field} for ${EXE}")
+  endif()
+  math(EXPR set "0x${CMAKE_MATCH_2} & ${bit}")
+  if(set EQUAL 0)
+    message(FATAL_ERROR "${EXE}: ${field} 0x${CMAKE_MATCH_2} lacks ${bit}, ${name}")
+  endif()
+  message(STATUS "${field} has ${bit}, ${name}")
+endforeach()
+
+# The shipped program carries none of the static libraries' debug sections.
+if(STRIP_DEBUG)
+  execute_process(COMMAND ${OBJDUMP} -h ${EXE} OUTPUT_VARIABLE sections COMMAND_ERROR_IS_FATAL ANY)
+  string(REGEX MATCHALL "\\.debug_[a-z_]+" debug "${sections}")
+  if(debug)
+    message(FATAL_ERROR "${EXE} has debug sections: ${debug}")
+  endif()
+  message(STATUS "no debug sections")
+endif()

@@ -34,8 +34,8 @@ public:
     static void CheckSize(int width, int height);
 
     // The largest buffer Allocate makes, and the ceiling of every picture counted at 32 bits a
-    // pixel: 256 MiB, 67 million pixels (8192 × 8192), several times the largest screen. A 32-bit
-    // process has about 2 GiB of address space, and what it needs beside the picture must fit.
+    // pixel: 256 MiB, 67 million pixels (8192 × 8192), several times the largest screen, and a
+    // block that a 32-bit process can still find room for in one piece.
     static constexpr std::size_t MaxBytes = std::size_t(256) << 20;
 
     TSurface View() const { return {bits_.get(), width_, height_, width_}; }

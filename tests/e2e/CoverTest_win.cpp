@@ -54,11 +54,42 @@ struct PictureCase {
     const wchar_t* FileName = nullptr; // the case's name when not given
     // The name may be one that Wine's file system cannot hold: the case is then skipped.
     bool NameMayBeRefused = false;
+    // The path the Wallpaper value gives for the file's path; the file's path when not given.
+    std::wstring (*Named)(const std::wstring& path) = nullptr;
+    // The file is in the system folder rather than the tests' own.
+    bool InTheSystemFolder = false;
 };
 
 void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.Name; }
 
-class PictureTest : public ZandrelTest, public ::testing::WithParamInterface<PictureCase> {};
+std::wstring WindowsFolder()
+{
+    wchar_t folder[MAX_PATH] = L"";
+    GetWindowsDirectoryW(folder, MAX_PATH);
+    return folder;
+}
+
+// The system folder as the desktop's own programs see it, for the driver to write in: under 64-bit
+// Windows the driver, a 32-bit program like zandrel, has its opens of System32 sent to SysWOW64,
+// and reaches the 64-bit system folder as Sysnative.
+std::wstring NativeSystemFolder()
+{
+    BOOL wow64 = FALSE;
+    IsWow64Process(GetCurrentProcess(), &wow64);
+    return WindowsFolder() + (wow64 ? L"\\Sysnative" : L"\\System32");
+}
+
+class PictureTest : public ZandrelTest, public ::testing::WithParamInterface<PictureCase> {
+protected:
+    void TearDown() override
+    {
+        ZandrelTest::TearDown();
+        if (!OutsideTheTestsFolder.empty())
+            DeleteFileW(OutsideTheTestsFolder.c_str());
+    }
+
+    std::wstring OutsideTheTestsFolder; // a file the test wrote there, removed after it
+};
 
 TEST_P(PictureTest, CoversTheScreenWithTheWallpaperAsTheDesktopLaysItOut)
 {
@@ -69,8 +100,15 @@ TEST_P(PictureTest, CoversTheScreenWithTheWallpaperAsTheDesktopLaysItOut)
         if (!refused.empty())
             GTEST_SKIP() << refused;
     }
-    Settings.SetString(L"Wallpaper",
-                       WriteTestFile(file, bmp::Rgb24(c.Width, c.Height, bmp::Pattern)));
+    const bmp::Bytes picture = bmp::Rgb24(c.Width, c.Height, bmp::Pattern);
+    std::wstring path;
+    if (c.InTheSystemFolder) {
+        OutsideTheTestsFolder = WriteFileAt(NativeSystemFolder() + L"\\" + file, picture);
+        path = WindowsFolder() + L"\\system32\\" + file;
+    } else {
+        path = WriteTestFile(file, picture);
+    }
+    Settings.SetString(L"Wallpaper", c.Named ? c.Named(path) : path);
     Settings.SetString(L"TileWallpaper", c.TileWallpaper);
     Start(c.Arguments);
     HWND form = WaitForForm();
@@ -98,6 +136,17 @@ TEST_P(PictureTest, CoversTheScreenWithTheWallpaperAsTheDesktopLaysItOut)
     EXPECT_TRUE(EndsWithExitCode0());
 }
 
+// The path lengthened past MAX_PATH with steps that Windows takes out as it builds the full path:
+// into a folder, which need not exist, and back, with / for \.
+std::wstring ALongWayTo(const std::wstring& path)
+{
+    const std::size_t slash = path.rfind(L'\\');
+    std::wstring way = path.substr(0, slash);
+    while (way.size() < 2 * MAX_PATH)
+        way += L"/no-such-folder/..";
+    return way + path.substr(slash);
+}
+
 // On the 1024 x 768 test display: 641 x 480 centred lies at (191, 144), with one column more of
 // fill on the right than on the left; 1601 x 1201 centred at (-288, -216), cut on every side, one
 // column more on the right and one row more at the bottom; 300 x 200 tiled makes 4 x 4 copies,
@@ -113,6 +162,13 @@ const PictureCase Pictures[] = {
      L"Обои 壁紙 🖼.bmp"},
     // An NTFS name may hold a surrogate without its pair.
     {"tiled_from_a_path_with_an_unpaired_surrogate", 300, 200, L"1", L"", L"壁紙 \xDC00.bmp", true},
+    // Windows counts MAX_PATH in the full path it builds, not in the name as given.
+    {"centred_from_a_path_longer_than_MAX_PATH_that_resolves_shorter", 641, 480, L"0", L"", nullptr,
+     false, ALongWayTo},
+    // Under 64-bit Windows the file is in the 64-bit system folder, which the desktop shows: the
+    // one open of the wallpaper is not sent to the 32-bit programs' SysWOW64.
+    {"tiled_from_the_system_folder", 300, 200, L"1", L"", L"zandrel-e2e-wallpaper.bmp", false,
+     nullptr, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Wallpapers, PictureTest, ::testing::ValuesIn(Pictures),

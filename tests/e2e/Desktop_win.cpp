@@ -1,6 +1,8 @@
 // The driver's side of the desktop: settings, processes, windows, input and the screen.
 #include "Desktop_win.h"
 
+#include <tlhelp32.h>
+
 #include <cwchar>
 #include <stdexcept>
 #include <thread>
@@ -127,7 +129,8 @@ BOOL CALLBACK DescribeChild(HWND child, LPARAM param)
 
 } // namespace
 
-Process::Process(const std::wstring& exe, const std::wstring& arguments)
+Process::Process(const std::wstring& exe, const std::wstring& arguments,
+                 const std::wstring& directory)
 {
     std::wstring commandLine = L"\"" + exe + L"\"";
     if (!arguments.empty())
@@ -135,7 +138,7 @@ Process::Process(const std::wstring& exe, const std::wstring& arguments)
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &Info_))
+                        directory.empty() ? nullptr : directory.c_str(), &startup, &Info_))
         throw std::runtime_error("cannot start " + Narrow(exe) + ": error " +
                                  std::to_string(GetLastError()));
 }
@@ -166,6 +169,21 @@ std::vector<HWND> Process::TopLevelWindows() const
     WindowSearch search{Info_.dwProcessId, {}};
     EnumWindows(CollectWindowsOf, reinterpret_cast<LPARAM>(&search));
     return search.Found;
+}
+
+std::vector<std::wstring> Process::Modules() const
+{
+    std::vector<std::wstring> modules;
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, Info_.dwProcessId);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return modules;
+    MODULEENTRY32W module{};
+    module.dwSize = sizeof module;
+    for (BOOL more = Module32FirstW(snapshot, &module); more;
+         more = Module32NextW(snapshot, &module))
+        modules.push_back(module.szExePath);
+    CloseHandle(snapshot);
+    return modules;
 }
 
 // ---------------------------------------------------------------------------------------------

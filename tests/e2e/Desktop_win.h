@@ -53,11 +53,13 @@ private:
     COLORREF Saved_;
 };
 
-// A program started by the driver. The destructor ends it if it is still running, so that a
-// failed test leaves nothing on the screen for the next one.
+// A program started by the driver, in the driver's current folder unless given another. The
+// destructor ends it if it is still running, so that a failed test leaves nothing on the screen
+// for the next one.
 class Process {
 public:
-    Process(const std::wstring& exe, const std::wstring& arguments = L"");
+    Process(const std::wstring& exe, const std::wstring& arguments = L"",
+            const std::wstring& directory = L"");
     ~Process();
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
@@ -69,6 +71,8 @@ public:
     std::optional<DWORD> WaitForExit(std::chrono::milliseconds limit = 20s) const;
     // Its top-level windows, hidden ones included, in z-order from the top.
     std::vector<HWND> TopLevelWindows() const;
+    // The paths of the modules it has loaded, the executable's first.
+    std::vector<std::wstring> Modules() const;
 
 private:
     PROCESS_INFORMATION Info_{};

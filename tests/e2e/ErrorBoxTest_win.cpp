@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cwctype>
+#include <vector>
+
 using namespace e2e;
 
 namespace {
@@ -18,24 +22,66 @@ std::wstring InvalidType(const std::wstring& value)
 
 bmp::Bytes ValidPicture() { return bmp::Rgb24(8, 8, bmp::Pattern); }
 
-// A path of more than MAX_PATH characters to a valid picture, made through the \\?\ form that
-// lifts the limit for the driver.
-std::wstring LongPath()
+// Writes a file, and the folders on the way to it, through the \\?\ form that lifts the MAX_PATH
+// limit for the driver.
+void WriteThroughTheLongForm(const std::wstring& path, const bmp::Bytes& bytes)
 {
-    std::wstring path = FilesDir() + L"\\long";
-    CreateDirectoryW((L"\\\\?\\" + path).c_str(), nullptr);
-    for (int i = 0; i < 3; ++i) {
-        path += L"\\" + std::wstring(90, wchar_t(L'a' + i));
-        CreateDirectoryW((L"\\\\?\\" + path).c_str(), nullptr);
-    }
-    path += L"\\wallpaper.bmp";
-    const bmp::Bytes bytes = ValidPicture();
+    for (std::size_t slash = path.find(L'\\', 3); slash != std::wstring::npos;
+         slash = path.find(L'\\', slash + 1))
+        CreateDirectoryW((L"\\\\?\\" + path.substr(0, slash)).c_str(), nullptr);
     HANDLE file = CreateFileW((L"\\\\?\\" + path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     DWORD written = 0;
     WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr);
     CloseHandle(file);
+}
+
+// A path of more than MAX_PATH characters to a valid picture.
+std::wstring LongPath()
+{
+    std::wstring path = FilesDir() + L"\\long";
+    for (int i = 0; i < 3; ++i)
+        path += L"\\" + std::wstring(90, wchar_t(L'a' + i));
+    path += L"\\wallpaper.bmp";
+    WriteThroughTheLongForm(path, ValidPicture());
     return path;
+}
+
+// A folder whose path is 240 characters long, short enough to be a process's current folder, and
+// the name of a valid picture in it that makes the full path longer than MAX_PATH; an empty folder
+// when the tests' folder is too long for it.
+constexpr std::size_t DeepFolderLength = 240;
+const wchar_t DeepFileName[] = L"a-wallpaper-named-at-length.bmp";
+std::wstring DeepFolder()
+{
+    std::wstring folder = FilesDir() + L"\\deep";
+    if (folder.size() + 2 > DeepFolderLength)
+        return {};
+    while (folder.size() < DeepFolderLength)
+        folder +=
+            L"\\" +
+            std::wstring(std::min<std::size_t>(90, DeepFolderLength - folder.size() - 1), L'd');
+    WriteThroughTheLongForm(folder + L"\\" + DeepFileName, ValidPicture());
+    return folder;
+}
+
+// Whether a module's path is the comctl32.dll of the side-by-side assembly of Common Controls 6,
+// whose folder in the store names the assembly, its key and its version.
+bool IsCommonControls6(std::wstring path)
+{
+    std::transform(path.begin(), path.end(), path.begin(), towlower);
+    return path.find(L"\\winsxs\\") != std::wstring::npos &&
+           path.find(L"microsoft.windows.common-controls_6595b64144ccf1df_6.") !=
+               std::wstring::npos &&
+           path.size() >= 13 && path.compare(path.size() - 13, 13, L"\\comctl32.dll") == 0;
+}
+
+std::wstring Joined(const std::vector<std::wstring>& lines)
+{
+    std::wstring all;
+    for (const std::wstring& line : lines)
+        all += L" " + line;
+    return all;
 }
 
 // Where the form stays when the set-up stops early: (190, 109), 427 x 273; Image1 covers
@@ -75,6 +121,8 @@ public:
 
     // Why the case cannot be set up on this machine; empty when it can.
     std::string Unarrangeable;
+    // The current folder zandrel starts in: the driver's when empty.
+    std::wstring Directory;
 
     // Keeps the file open without sharing, as another program could, for the rest of the test.
     void HoldOpen(const std::wstring& path)
@@ -131,7 +179,7 @@ TEST_P(ErrorBoxTest, ShowsOneErrorBoxThenTheStoredFormThatEndsTheRun)
         exe = FilesDir() + L"\\setup.exe";
         ASSERT_TRUE(CopyFileW(ZandrelExe().c_str(), exe.c_str(), FALSE));
     }
-    Start(L"", exe);
+    Start(L"", exe, Directory);
 
     HWND box = WaitForErrorBox();
     ASSERT_NE(box, nullptr) << "no error box:" << Windows();
@@ -143,6 +191,11 @@ TEST_P(ErrorBoxTest, ShowsOneErrorBoxThenTheStoredFormThatEndsTheRun)
     EXPECT_EQ(GetWindow(box, GW_OWNER), app);
     EXPECT_EQ(WindowText(GetDlgItem(box, IDOK)), L"OK");
     EXPECT_EQ(GetDlgItem(box, IDCANCEL), nullptr);
+    // The box's button is Common Controls 6's, as the manifest asks: the system loads that
+    // assembly's comctl32.dll from its side-by-side store for it.
+    const std::vector<std::wstring> modules = Zandrel->Modules();
+    EXPECT_TRUE(std::any_of(modules.begin(), modules.end(), IsCommonControls6))
+        << "modules:" << Narrow(Joined(modules));
     ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == box; })) << Windows();
     // A long message makes the box wider than the screen, its icon off it: then only that it
     // has one can be seen.
@@ -236,6 +289,17 @@ const ErrorCase Errors[] = {
      Dismiss::ClickOnImage},
     {"path_longer_than_MAX_PATH", [](ErrorBoxTest& t) { return SetPath(t, LongPath()); },
      Dismiss::Key},
+    // Windows counts the full path that it builds: the current folder with the name.
+    {"relative_path_longer_than_MAX_PATH_once_joined_to_the_current_folder",
+     [](ErrorBoxTest& t) {
+         t.Directory = DeepFolder();
+         if (t.Directory.empty())
+             t.Unarrangeable = "the tests' folder " + Narrow(FilesDir()) + " is too long to " +
+                               "hold a current folder of " + std::to_string(DeepFolderLength) +
+                               " characters";
+         return SetPath(t, DeepFileName);
+     },
+     Dismiss::ClickOffImage},
     {"file_without_read_permission",
      [](ErrorBoxTest& t) {
          // Made by the build with no permissions at all. As root, the test session runs without

@@ -23,7 +23,10 @@ const std::wstring& ProbeExe()
 const std::wstring& FilesDir()
 {
     static const std::wstring path = [] {
-        const std::wstring p = WindowsPath(Widen(E2E_FILES_DIR));
+        wchar_t given[MAX_PATH] = L"";
+        const DWORD length = GetEnvironmentVariableW(L"E2E_FILES_DIR", given, MAX_PATH);
+        const std::wstring p = WindowsPath(length > 0 && length < MAX_PATH ? std::wstring(given)
+                                                                           : Widen(E2E_FILES_DIR));
         CreateDirectoryW(p.c_str(), nullptr);
         return p;
     }();
@@ -32,7 +35,11 @@ const std::wstring& FilesDir()
 
 std::wstring WriteTestFile(const std::wstring& name, const bmp::Bytes& bytes)
 {
-    const std::wstring path = FilesDir() + L"\\" + name;
+    return WriteFileAt(FilesDir() + L"\\" + name, bytes);
+}
+
+std::wstring WriteFileAt(const std::wstring& path, const bmp::Bytes& bytes)
+{
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
@@ -200,9 +207,10 @@ std::optional<HideRecord::Entry> HideWatch::FirstFor(HWND window) const
     return std::nullopt;
 }
 
-void ZandrelTest::Start(const std::wstring& arguments, const std::wstring& exe)
+void ZandrelTest::Start(const std::wstring& arguments, const std::wstring& exe,
+                        const std::wstring& directory)
 {
-    Zandrel = std::make_unique<Process>(exe, arguments);
+    Zandrel = std::make_unique<Process>(exe, arguments, directory);
     Hides = std::make_unique<HideWatch>(Zandrel->ThreadId());
 }
 

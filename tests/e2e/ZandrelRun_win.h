@@ -15,10 +15,13 @@ namespace e2e {
 
 const std::wstring& ZandrelExe();
 const std::wstring& ProbeExe();
-// The folder of the tests' files, in the build tree; made when first asked for.
+// The folder of the tests' files, in the build tree, or the one that the environment variable
+// E2E_FILES_DIR names for a run beside another; made when first asked for.
 const std::wstring& FilesDir();
 // Writes a file into FilesDir() and gives its path.
 std::wstring WriteTestFile(const std::wstring& name, const bmp::Bytes& bytes);
+// Writes a file at the path and gives the path.
+std::wstring WriteFileAt(const std::wstring& path, const bmp::Bytes& bytes);
 // Why a file of that name cannot be made in FilesDir() (the file system refuses the name, say),
 // with the Win32 error; empty when it can, and then the file exists, empty.
 std::string WhyTheFileCannotBeMade(const std::wstring& name);
@@ -65,7 +68,8 @@ private:
 
 class ZandrelTest : public ::testing::Test {
 protected:
-    void Start(const std::wstring& arguments = L"", const std::wstring& exe = ZandrelExe());
+    void Start(const std::wstring& arguments = L"", const std::wstring& exe = ZandrelExe(),
+               const std::wstring& directory = L"");
     // The application window once it has its title; nullptr after the wait.
     HWND WaitForApplicationWindow();
     // The form: the visible window that the application window owns, once it is active.

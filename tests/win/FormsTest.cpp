@@ -13,6 +13,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 using wintest::TBoxCatcher;
@@ -271,6 +272,40 @@ TEST(ApplicationWindow, IsAVisibleUnownedCaptionedWindowOfNoSizeTitledByTitle)
     GetWindowTextA(window, text, 64);
     EXPECT_STREQ(text, "zandrel");
     Application->SetTitle("win_tests");
+}
+
+// The process's error mode around the class library's start-up. Before it, the mode that the
+// program starting this one would hand down: a bit of its own, without SEM_FAILCRITICALERRORS.
+// After it, the mode when the first window, Application's, is made: GoogleTest sets a mode of its
+// own later, before the tests run. Made before every static object without a priority,
+// Application among them.
+struct TErrorModeAtStartUp {
+    UINT Before = (GetErrorMode() & ~UINT(SEM_FAILCRITICALERRORS)) | SEM_NOOPENFILEERRORBOX;
+    UINT After = 0;
+    HHOOK Hook = nullptr;
+
+    TErrorModeAtStartUp()
+    {
+        SetErrorMode(Before);
+        Hook = SetWindowsHookExW(WH_CBT, &WindowMade, nullptr, GetCurrentThreadId());
+    }
+    static LRESULT CALLBACK WindowMade(int Code, WPARAM WParam, LPARAM LParam);
+};
+TErrorModeAtStartUp errorModeAtStartUp __attribute__((init_priority(101)));
+
+LRESULT CALLBACK TErrorModeAtStartUp::WindowMade(int Code, WPARAM WParam, LPARAM LParam)
+{
+    if (Code == HCBT_CREATEWND && errorModeAtStartUp.Hook) {
+        errorModeAtStartUp.After = GetErrorMode();
+        UnhookWindowsHookEx(std::exchange(errorModeAtStartUp.Hook, nullptr));
+    }
+    return CallNextHookEx(nullptr, Code, WParam, LParam);
+}
+
+TEST(ApplicationStartUp, LeavesCriticalErrorsToTheProcessAndKeepsTheRestOfTheErrorMode)
+{
+    ASSERT_EQ(errorModeAtStartUp.Hook, nullptr) << "no window was made at the start-up";
+    EXPECT_EQ(errorModeAtStartUp.After, errorModeAtStartUp.Before | SEM_FAILCRITICALERRORS);
 }
 
 // The title goes to a Unicode window and comes back from it with every character, one beyond

@@ -151,11 +151,13 @@ void FreeApplication()
     Application = nullptr;
 }
 
-// The end of a process whose Application could not be made for want of memory: no entry point
-// could report it, so the error box does, under the title that the application window would have
-// had (the executable's file name without its extension; the system's caption when even that
-// does not fit), and the process ends as after the entry point's box, with exit code 0.
-[[noreturn]] void EndForWantOfMemory()
+// The end of a process whose Application could not be made: for want of memory, or because
+// Windows refused its window (RegisterClassEx or CreateWindowEx fails when the desktop's heap is
+// exhausted). No entry point could report it, so the error box does, with Message, under the
+// title that the application window would have had (the executable's file name without its
+// extension; the system's caption when even that does not fit), and the process ends as after
+// the entry point's box, with exit code 0.
+[[noreturn]] void EndWithoutApplication(const char* Message)
 {
     TBoxText path;
     const std::size_t room = path.Reserve(32768);
@@ -170,7 +172,7 @@ void FreeApplication()
             *dot = L'\0';
         title = name;
     }
-    ShowErrorBox(nullptr, OutOfMemory().what(), title);
+    ShowErrorBox(nullptr, Message, title);
     std::exit(0);
 }
 
@@ -187,11 +189,18 @@ void ReportWindowException(TObject* Sender) noexcept
 // While the constructor runs, Application is still null (zero before any start-up code runs).
 TApplication* StartApplication()
 {
+    // A drive that is not ready (a card reader without a card, an empty optical drive, a failing
+    // disk) makes Windows show its own critical-error box, unless the process's error mode says
+    // that the process takes such errors itself: then the open fails, and the program's own box
+    // says so. The mode is inherited from whoever started the program; its other bits are kept.
+    SetErrorMode(GetErrorMode() | SEM_FAILCRITICALERRORS);
     TApplication* application = nullptr;
     try {
         application = new TApplication(nullptr);
     } catch (const std::bad_alloc&) {
-        EndForWantOfMemory();
+        EndWithoutApplication(OutOfMemory().what());
+    } catch (const Exception& e) {
+        EndWithoutApplication(e.what());
     }
     std::atexit(&FreeApplication);
     return application;

@@ -13,6 +13,46 @@ namespace {
 
 HANDLE HandleOf(std::intptr_t file) { return reinterpret_cast<HANDLE>(file); }
 
+// Whether Windows refuses the name as too long to a program that has not declared itself aware of
+// long paths (Wine would open it): when the full path that Windows builds from it, every / made \,
+// . and .. resolved, a relative name joined to the current folder, has no room for its NUL in
+// MAX_PATH units. A name with the \\?\ prefix is passed on as it is, with no such limit. When
+// GetFullPathNameW cannot build the path, the open itself says what becomes of the name.
+bool TooLongForWindows(const std::u16string& name)
+{
+    if (name.compare(0, 4, u"\\\\?\\") == 0)
+        return false;
+    // The length without the NUL when the path fits, the room it needs with the NUL when not.
+    wchar_t full[MAX_PATH];
+    return GetFullPathNameW(WideChars(name), MAX_PATH, full, nullptr) >= MAX_PATH;
+}
+
+// The file, opened for reading only and shared with nobody, where the desktop would find it. On
+// 64-bit Windows the system sends a 32-bit program's opens of %windir%\System32 to its 32-bit
+// twin, SysWOW64, where a wallpaper kept in the system folder is not: the redirection is turned off
+// for this one open and on again at once. It is the calling thread's alone, and with it off the
+// thread would load DLLs from the 64-bit folder; so nothing else runs between the two calls. The
+// two functions are looked up rather than imported, so that a Windows without them still starts
+// the program; where there is no redirection to turn off (32-bit Windows) the open goes on as it
+// is.
+HANDLE OpenUnredirected(const std::u16string& name)
+{
+    using TDisable = BOOL(WINAPI*)(PVOID*);
+    using TRevert = BOOL(WINAPI*)(PVOID);
+    const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    const auto disable = reinterpret_cast<TDisable>(
+        reinterpret_cast<void*>(GetProcAddress(kernel, "Wow64DisableWow64FsRedirection")));
+    const auto revert = reinterpret_cast<TRevert>(
+        reinterpret_cast<void*>(GetProcAddress(kernel, "Wow64RevertWow64FsRedirection")));
+    PVOID redirection = nullptr;
+    const bool off = disable && revert && disable(&redirection);
+    const HANDLE file = CreateFileW(WideChars(name), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (off)
+        revert(redirection);
+    return file;
+}
+
 } // namespace
 
 TFileReader::TFileReader(const std::string& path)
@@ -20,15 +60,10 @@ TFileReader::TFileReader(const std::string& path)
     // Read only, shared with nobody: another program that has the file open makes this fail,
     // and nobody can change the file while it is read. It is read once from start to end, which
     // FILE_FLAG_SEQUENTIAL_SCAN tells the system's cache. The wide call takes every name the file
-    // system holds, whatever the system's code page. A name with no room for its NUL in MAX_PATH
-    // units is refused unless it has the \\?\ prefix, as Windows refuses it to a program that
-    // has not declared itself aware of long paths (Wine would open it).
+    // system holds, whatever the system's code page.
     const std::u16string name = UTF8Decode(path);
-    const bool tooLong = name.size() >= MAX_PATH && name.compare(0, 4, u"\\\\?\\") != 0;
-    const HANDLE file =
-        tooLong ? INVALID_HANDLE_VALUE
-                : CreateFileW(WideChars(name), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    const bool tooLong = TooLongForWindows(name);
+    const HANDLE file = tooLong ? INVALID_HANDLE_VALUE : OpenUnredirected(name);
     if (file == INVALID_HANDLE_VALUE)
         throw EFOpenError(Format(Consts::SFOpenError, path));
     file_ = reinterpret_cast<std::intptr_t>(file);
