@@ -1,5 +1,6 @@
 // Composing the screen's picture: the program's own ComposeWallpaper on a screen-sized surface,
-// and a memset of that surface, the least that any composition of it costs.
+// and a memset of that surface, the least that any composition of it costs; and the same
+// composition kept as the cover's drawing, which holds no pixels.
 #include "BenchFiles.h"
 #include "Benchmarks.h"
 #include "System.h"
@@ -57,6 +58,22 @@ void Compose(benchmark::State& state, const TComposeCase* c)
     state.SetBytesProcessed(state.iterations() * std::int64_t(ScreenWidth) * ScreenHeight * 4);
 }
 
+// The same composition kept as a drawing, as the cover's image keeps it: what the program's
+// tiling loop costs before anything is painted.
+void Record(benchmark::State& state, const TComposeCase* c)
+{
+    TBitmap bitmap;
+    const bmp::Bytes file = Rgb24(c->Width, c->Height);
+    bitmap.LoadFromBytes(file.data(), file.size());
+    for (auto _ : state) {
+        TDrawing drawing(ScreenWidth, ScreenHeight);
+        TCanvas canvas(drawing);
+        ComposeWallpaper(&canvas, ScreenWidth, ScreenHeight, &bitmap, bitmap.Width(),
+                         bitmap.Height(), c->Tile ? wpTile : wpCentre);
+        benchmark::DoNotOptimize(drawing.Count());
+    }
+}
+
 void Memset(benchmark::State& state)
 {
     const std::unique_ptr<TTarget> target = MakeTarget(ScreenWidth, ScreenHeight);
@@ -77,6 +94,9 @@ void RegisterComposeBenchmarks()
 {
     for (const TComposeCase& c : ComposeCases())
         benchmark::RegisterBenchmark(("BM_Compose/" + c.Name).c_str(), Compose, &c)
+            ->Unit(benchmark::kMillisecond);
+    for (const TComposeCase& c : ComposeCases())
+        benchmark::RegisterBenchmark(("BM_Record/" + c.Name).c_str(), Record, &c)
             ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_Memset/3840x2160", Memset)->Unit(benchmark::kMillisecond);
 }

@@ -25,7 +25,7 @@ void DecodeZandrel(benchmark::State& state, const TDecodeCase* c)
     const bmp::Bytes& file = FileOf(*c);
     for (auto _ : state) {
         TBmpImage image = DecodeBmp(file.data(), file.size());
-        benchmark::DoNotOptimize(image.Pixels.View().Bits);
+        benchmark::DoNotOptimize(image.Pixels.get());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * DecodedBytes(*c));

@@ -2,7 +2,7 @@
 // the same tiling as ComposeWallpaper's with one BitBlt per copy.
 #include "BenchFiles.h"
 #include "Benchmarks.h"
-#include "Graphics_win.h"
+#include "DibSection_win.h"
 
 #include <benchmark/benchmark.h>
 #include <windows.h>

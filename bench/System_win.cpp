@@ -1,7 +1,7 @@
 // What the benchmarks take from Windows: a surface as a DIB section, pages from VirtualAlloc.
 #include "System.h"
 
-#include "Graphics_win.h"
+#include "DibSection_win.h"
 
 #include <windows.h>
 

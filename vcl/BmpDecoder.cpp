@@ -1,6 +1,8 @@
-// The BMP decoder. The headers and the colour table are read with explicit bounds checks, once
-// each; the pixels are checked against the bytes present once for the whole block (uncompressed)
-// or once per run (RLE), so the loops over the pixels read and write without further tests.
+// The BMP decoder. The headers are read with explicit bounds checks, once each, and decide from
+// the file's length whether its pixels are there; the file is then read in order through a stream,
+// the uncompressed pixels in one read for the whole block, or a row at a time where they are
+// converted, and an RLE stream a run at a time, so the loops over the pixels read and write
+// without further tests.
 #include "BmpDecoder.h"
 
 #include "Consts.h"
@@ -10,6 +12,8 @@
 #include <array>
 #include <climits>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 namespace {
@@ -223,146 +227,98 @@ private:
 // file stay black.
 using TPalette = std::array<TPixel, 256>;
 
-// Calls decodeRow(source row, destination row) for every row of an uncompressed picture, whose
-// rows are stride bytes apart in the file, bottom row first unless stored top down.
-template <class RowDecoder>
-void ForEachRow(const std::uint8_t* pixels, std::size_t stride, const TSurface& out, bool topDown,
-                RowDecoder decodeRow)
-{
-    for (int i = 0; i < out.Height; ++i)
-        decodeRow(pixels + std::size_t(i) * stride, out.Row(topDown ? i : out.Height - 1 - i));
-}
+// The converters of the pixels that the picture does not keep as the file stores them. Each turns
+// one row of the file's pixels, at From, into Width pixels of 32 bits at To; From may lie inside
+// the row at To, no nearer its start than its second half, as every pixel is read before anything
+// is written over it.
 
-void DecodeIndexed(const std::uint8_t* pixels, std::size_t stride, const TSurface& out,
-                   bool topDown, unsigned bits, const TPalette& pal)
-{
-    const int width = out.Width;
-    switch (bits) {
-    case 1:
-        ForEachRow(pixels, stride, out, topDown, [&](const std::uint8_t* s, TPixel* d) {
-            const int whole = width / 8;
-            for (int i = 0; i < whole; ++i, d += 8) {
-                const unsigned v = s[i];
-                d[0] = pal[v >> 7];
-                d[1] = pal[(v >> 6) & 1];
-                d[2] = pal[(v >> 5) & 1];
-                d[3] = pal[(v >> 4) & 1];
-                d[4] = pal[(v >> 3) & 1];
-                d[5] = pal[(v >> 2) & 1];
-                d[6] = pal[(v >> 1) & 1];
-                d[7] = pal[v & 1];
-            }
-            for (int k = 0; k < width % 8; ++k)
-                d[k] = pal[(s[whole] >> (7 - k)) & 1];
-        });
-        break;
-    case 4:
-        ForEachRow(pixels, stride, out, topDown, [&](const std::uint8_t* s, TPixel* d) {
-            const int whole = width / 2;
-            for (int i = 0; i < whole; ++i, d += 2) {
-                d[0] = pal[s[i] >> 4];
-                d[1] = pal[s[i] & 15];
-            }
-            if (width % 2)
-                d[0] = pal[s[whole] >> 4];
-        });
-        break;
-    default: // 8
-        ForEachRow(pixels, stride, out, topDown, [&](const std::uint8_t* s, TPixel* d) {
-            for (int x = 0; x < width; ++x)
-                d[x] = pal[s[x]];
-        });
-        break;
-    }
-}
-
-void DecodeRgb24(const std::uint8_t* pixels, std::size_t stride, const TSurface& out, bool topDown)
-{
-    const int width = out.Width;
-    ForEachRow(pixels, stride, out, topDown, [&](const std::uint8_t* s, TPixel* d) {
-        int x = 0;
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-        // Blue, green, red and the next pixel's blue in one load, the last byte dropped. The last
-        // pixel of the row is read byte by byte, as its fourth byte may lie past the file's end.
-        for (; x + 1 < width; ++x, s += 3) {
-            std::uint32_t v;
-            std::memcpy(&v, s, 4);
-            d[x] = v & 0xFFFFFF;
+// 16 bits a pixel, through the channels' tables: every channel of a 16-bit pixel has one.
+class TRow16 {
+public:
+    explicit TRow16(const TMasks& masks, int width, int rows)
+        : channels_({masks.Red & 0xFFFF, masks.Green & 0xFFFF, masks.Blue & 0xFFFF})
+    {
+        // Mask bits above the 16 of the pixel select nothing. A large picture pays for a table of
+        // every 16-bit pixel: one look-up a pixel.
+        if (std::int64_t(width) * rows >= 4 * 65536) {
+            all_.resize(65536);
+            for (std::uint32_t p = 0; p < 65536; ++p)
+                all_[p] = channels_.Looked(p);
         }
-#endif
-        for (; x < width; ++x, s += 3)
-            d[x] = Rgb(s[2], s[1], s[0]);
-    });
+    }
+
+    void operator()(const std::uint8_t* From, TPixel* To, int Width) const
+    {
+        if (!all_.empty()) {
+            const TPixel* table = all_.data();
+            for (int x = 0; x < Width; ++x, From += 2)
+                To[x] = table[U16(From)];
+            return;
+        }
+        for (int x = 0; x < Width; ++x, From += 2)
+            To[x] = channels_.Looked(U16(From));
+    }
+
+private:
+    TChannels channels_;
+    std::vector<TPixel> all_;
+};
+
+// 32 bits a pixel with masks other than BI_RGB's.
+class TRow32 {
+public:
+    explicit TRow32(const TMasks& masks) : channels_(masks), tables_(channels_.HaveTables()) {}
+
+    void operator()(const std::uint8_t* From, TPixel* To, int Width) const
+    {
+        if (tables_) {
+            for (int x = 0; x < Width; ++x, From += 4)
+                To[x] = channels_.Looked(U32(From));
+            return;
+        }
+        // A channel wider than 16 bits: rare enough to be scaled with a division per pixel.
+        for (int x = 0; x < Width; ++x, From += 4)
+            To[x] = channels_.Scaled(U32(From));
+    }
+
+private:
+    TChannels channels_;
+    bool tables_;
+};
+
+// The rows of an uncompressed picture that the picture keeps as 32 bits: each row of the file, of
+// rowBytes bytes and stride bytes from the next, is read into the end of its row of the picture
+// and converted where it lies. The last row's padding is not read, as some writers leave it out.
+template <class RowConverter>
+void ConvertRows(TBmpStream& in, std::size_t stride, std::size_t rowBytes, TPixmap& out,
+                 const RowConverter& convert)
+{
+    for (int i = 0; i < out.Height(); ++i) {
+        std::uint8_t* row = out.Bits() + std::size_t(i) * out.Stride();
+        std::uint8_t* from = row + out.Stride() - rowBytes;
+        in.Read(from, rowBytes);
+        convert(from, reinterpret_cast<TPixel*>(row), out.Width());
+        if (i + 1 < out.Height())
+            in.Skip(stride - rowBytes);
+    }
 }
 
-void Decode16(const std::uint8_t* pixels, std::size_t stride, const TSurface& out, bool topDown,
-              const TMasks& masks)
+// Decodes a BI_RLE8 or BI_RLE4 stream onto a black picture stored bottom up. The stream is a state
+// machine over (x, y), y counted from the bottom row as the stream goes; x may run past the right
+// edge and y past the top, and every write is checked against the picture, so a run or a delta
+// that leaves it is cut off. Pixels that a delta or an end of line skips stay black, and so does
+// everything after a stream that ends early.
+void DecodeRle(TBmpStream& in, bool rle4, const TPalette& pal, TPixmap& out)
 {
-    // Mask bits above the 16 of the pixel select nothing; without them every channel is 16 bits
-    // wide at most and has its table.
-    const TChannels channels({masks.Red & 0xFFFF, masks.Green & 0xFFFF, masks.Blue & 0xFFFF});
-    const int width = out.Width;
-    if (std::int64_t(width) * out.Height >= 4 * 65536) {
-        // A large picture pays for a table of every 16-bit pixel: one look-up a pixel.
-        std::vector<TPixel> all(65536);
-        for (std::uint32_t p = 0; p < 65536; ++p)
-            all[p] = channels.Looked(p);
-        const TPixel* table = all.data();
-        ForEachRow(pixels, stride, out, topDown, [&](const std::uint8_t* s, TPixel* d) {
-            for (int x = 0; x < width; ++x, s += 2)
-                d[x] = table[U16(s)];
-        });
-        return;
-    }
-    ForEachRow(pixels, stride, out, topDown, [&](const std::uint8_t* s, TPixel* d) {
-        for (int x = 0; x < width; ++x, s += 2)
-            d[x] = channels.Looked(U16(s));
-    });
-}
-
-void Decode32(const std::uint8_t* pixels, std::size_t stride, const TSurface& out, bool topDown,
-              const TMasks& masks)
-{
-    const int width = out.Width;
-    if (masks.Red == 0xFF0000 && masks.Green == 0xFF00 && masks.Blue == 0xFF) {
-        // The usual layout, that of the surface: the top byte is dropped, nothing is blended.
-        ForEachRow(pixels, stride, out, topDown, [&](const std::uint8_t* s, TPixel* d) {
-            for (int x = 0; x < width; ++x, s += 4)
-                d[x] = Rgb(s[2], s[1], s[0]);
-        });
-        return;
-    }
-    const TChannels channels(masks);
-    if (channels.HaveTables()) {
-        ForEachRow(pixels, stride, out, topDown, [&](const std::uint8_t* s, TPixel* d) {
-            for (int x = 0; x < width; ++x, s += 4)
-                d[x] = channels.Looked(U32(s));
-        });
-        return;
-    }
-    // A channel wider than 16 bits: rare enough to be scaled with a division per pixel.
-    ForEachRow(pixels, stride, out, topDown, [&](const std::uint8_t* s, TPixel* d) {
-        for (int x = 0; x < width; ++x, s += 4)
-            d[x] = channels.Scaled(U32(s));
-    });
-}
-
-// Decodes a BI_RLE8 or BI_RLE4 stream onto a black picture. The stream is a state machine over
-// (x, y), y counted from the bottom row as the stream goes; x may run past the right edge and y
-// past the top, and every write is checked against the picture, so a run or a delta that leaves it
-// is cut off. Pixels that a delta or an end of line skips stay black, and so does everything after
-// a stream that ends early.
-void DecodeRle(const std::uint8_t* p, const std::uint8_t* end, bool rle4, const TPalette& pal,
-               const TSurface& out)
-{
-    const std::int64_t width = out.Width, height = out.Height;
+    const std::int64_t width = out.Width(), height = out.Height();
     std::int64_t x = 0, y = 0;
     while (y < height) {
-        if (end - p < 2)
+        if (in.Left() < 2)
             return; // the stream ends early
-        const unsigned count = p[0], value = p[1];
-        p += 2;
-        TPixel* row = out.Row(int(height - 1 - y));
+        const std::uint8_t* op = in.Peek(2);
+        const unsigned count = op[0], value = op[1];
+        in.Skip(2);
+        TPixel* row = reinterpret_cast<TPixel*>(out.Bits() + std::size_t(y) * out.Stride());
         if (count > 0) {
             // An encoded run: count pixels of one index, or for RLE4 of two alternating ones.
             const std::int64_t stop = std::min(x + count, width);
@@ -384,17 +340,20 @@ void DecodeRle(const std::uint8_t* p, const std::uint8_t* end, bool rle4, const 
             break;
         case 1: // end of picture
             return;
-        case 2: // delta: move right and up
-            if (end - p < 2)
+        case 2: { // delta: move right and up
+            if (in.Left() < 2)
                 return;
-            x += p[0];
-            y += p[1];
-            p += 2;
+            const std::uint8_t* delta = in.Peek(2);
+            x += delta[0];
+            y += delta[1];
+            in.Skip(2);
             break;
+        }
         default: {
             // Absolute mode: value pixels as stored, padded to a 16-bit boundary.
             const std::size_t bytes = rle4 ? (value + 1) / 2 : value;
-            const std::size_t present = std::min<std::size_t>(bytes, std::size_t(end - p));
+            const std::size_t present = std::min(bytes, in.Left());
+            const std::uint8_t* p = in.Peek(present);
             const std::int64_t available =
                 rle4 ? std::min<std::int64_t>(value, 2 * present) : std::int64_t(present);
             const std::int64_t stop = std::min(x + available, width);
@@ -404,9 +363,9 @@ void DecodeRle(const std::uint8_t* p, const std::uint8_t* end, bool rle4, const 
             }
             x += value;
             const std::size_t padded = bytes + (bytes & 1);
-            if (std::size_t(end - p) < padded)
+            if (in.Left() < padded)
                 return; // the stream ends inside the run
-            p += padded;
+            in.Skip(padded);
             break;
         }
         }
@@ -506,24 +465,82 @@ std::size_t StrideOf(const TFormat& f, int rows, std::uint64_t pixelStart, std::
     return std::size_t(stride); // no more than the file's size
 }
 
-TPalette ReadPalette(const TBmpLayout& layout, const std::uint8_t* data)
+// The colours of an indexed or RLE picture, read where the table starts.
+TPalette ReadPalette(const TBmpLayout& layout, TBmpStream& in)
 {
     TPalette palette{};
-    const std::uint8_t* e = data + layout.TableStart;
+    if (layout.Colours == 0)
+        return palette;
+    in.SkipTo(layout.TableStart);
+    const std::uint8_t* e = in.Peek(layout.Colours * layout.EntrySize);
     for (std::size_t i = 0; i < layout.Colours; ++i, e += layout.EntrySize)
         palette[i] = Rgb(e[2], e[1], e[0]); // blue, green, red (and a reserved byte)
     return palette;
 }
 
-TMasks MasksOf(const TBmpLayout& layout, const std::uint8_t* data)
+TMasks MasksOf(const TBmpLayout& layout, TBmpStream& in)
 {
     if (layout.Coding == TBmpCoding::BitFields) {
-        const std::uint8_t* m = data + layout.TableStart;
+        in.SkipTo(layout.TableStart);
+        const std::uint8_t* m = in.Peek(12);
         return {U32(m), U32(m + 4), U32(m + 8)};
     }
     if (layout.Bits == 32)
         return {0xFF0000, 0xFF00, 0xFF};
     return {0x7C00, 0x03E0, 0x001F}; // BI_RGB's 16-bit pixels are 5-5-5
+}
+
+// The picture's memory. When it cannot be had, the rest of the file is read first, so that a file
+// that cannot be read gives its read error first all the same.
+std::shared_ptr<TPixmap> MakePixmap(TBmpStream& in, int width, int rows, unsigned bits,
+                                    bool topDown, bool black = false)
+{
+    try {
+        return std::make_shared<TPixmap>(width, rows, bits, topDown, black);
+    } catch (const EOutOfResources&) {
+        in.Skip(in.Left());
+        throw;
+    }
+}
+
+std::shared_ptr<TPixmap> DecodePixels(const TBmpLayout& layout, TBmpStream& in)
+{
+    const bool topDown = layout.Height < 0;
+    const int width = layout.Width, rows = topDown ? -layout.Height : layout.Height;
+    if (layout.Coding == TBmpCoding::Rle8 || layout.Coding == TBmpCoding::Rle4) {
+        const TPalette palette = ReadPalette(layout, in);
+        // The pixels that the stream skips stay black, and a large picture that a short stream
+        // barely touches costs little: its zeros are the system's fresh pages.
+        auto pixels = MakePixmap(in, width, rows, 32, false, true);
+        in.SkipTo(layout.PixelStart);
+        DecodeRle(in, layout.Coding == TBmpCoding::Rle4, palette, *pixels);
+        return pixels;
+    }
+
+    const std::size_t rowBytes = std::size_t((std::uint64_t(width) * layout.Bits + 7) / 8);
+    const TMasks masks = MasksOf(layout, in);
+    if (layout.Bits == 16 ||
+        (layout.Bits == 32 &&
+         !(masks.Red == 0xFF0000 && masks.Green == 0xFF00 && masks.Blue == 0xFF))) {
+        auto pixels = MakePixmap(in, width, rows, 32, topDown);
+        in.SkipTo(layout.PixelStart);
+        if (layout.Bits == 16)
+            ConvertRows(in, layout.Stride, rowBytes, *pixels, TRow16(masks, width, rows));
+        else
+            ConvertRows(in, layout.Stride, rowBytes, *pixels, TRow32(masks));
+        return pixels;
+    }
+
+    // As the file stores them: the rows are read straight into the picture, padding and all, but
+    // for the last row's padding, which some writers leave out.
+    const TPalette palette = ReadPalette(layout, in);
+    auto pixels = MakePixmap(in, width, rows, layout.Bits, topDown);
+    std::copy_n(palette.begin(), pixels->TableSize(), pixels->Table());
+    in.SkipTo(layout.PixelStart);
+    const std::size_t bytes = layout.Stride * std::size_t(rows - 1) + rowBytes;
+    in.Read(pixels->Bits(), bytes);
+    std::memset(pixels->Bits() + bytes, 0, layout.Stride - rowBytes);
+    return pixels;
 }
 
 } // namespace
@@ -592,45 +609,97 @@ TBmpLayout ReadBmpLayout(const std::uint8_t* head, std::size_t size)
     return layout;
 }
 
-TBmpImage DecodeBmp(const TBmpLayout& layout, const std::uint8_t* data, std::size_t size)
+TBmpImage DecodeBmp(const TBmpLayout& layout, TBmpStream& stream)
 {
     TBmpImage image;
     image.Width = layout.Width;
     image.Height = layout.Height;
-    const bool topDown = layout.Height < 0;
-    const int rows = topDown ? -layout.Height : layout.Height;
-    if (layout.Width == 0 || rows == 0) {
-        image.Pixels = TPixelBuffer::Allocate(layout.Width, rows); // holds no pixels
-        return image;
-    }
-
-    const TPalette palette = ReadPalette(layout, data);
-    const std::uint8_t* pixels = data + layout.PixelStart;
-    if (layout.Coding == TBmpCoding::Rle8 || layout.Coding == TBmpCoding::Rle4) {
-        // The pixels that the stream skips stay black, and a large picture that a short stream
-        // barely touches costs little.
-        image.Pixels = TPixelBuffer::AllocateBlack(layout.Width, rows);
-        const TSurface out = image.Pixels.View();
-        DecodeRle(pixels, data + size, layout.Coding == TBmpCoding::Rle4, palette, out);
-        return image;
-    }
-
-    image.Pixels = TPixelBuffer::Allocate(layout.Width, rows);
-    const TSurface out = image.Pixels.View();
-    switch (layout.Bits) {
-    case 1:
-    case 4:
-    case 8: DecodeIndexed(pixels, layout.Stride, out, topDown, layout.Bits, palette); break;
-    case 16: Decode16(pixels, layout.Stride, out, topDown, MasksOf(layout, data)); break;
-    case 24: DecodeRgb24(pixels, layout.Stride, out, topDown); break;
-    default: // 32
-        Decode32(pixels, layout.Stride, out, topDown, MasksOf(layout, data));
-        break;
-    }
+    if (layout.Width != 0 && layout.Height != 0)
+        image.Pixels = DecodePixels(layout, stream);
+    // The rest of the file, as a reader of the whole file reads it: one that ends before its
+    // length, or fails, past the pixels gives its read error too.
+    stream.Skip(stream.Left());
     return image;
 }
 
 TBmpImage DecodeBmp(const std::uint8_t* data, std::size_t size)
 {
-    return DecodeBmp(ReadBmpLayout(data, size), data, size);
+    const TBmpLayout layout = ReadBmpLayout(data, size);
+    const std::size_t head = std::min(size, BmpHeadBytes);
+    TMemorySource rest(data + head, size - head);
+    TBmpStream stream(rest, size, data, head);
+    return DecodeBmp(layout, stream);
+}
+
+// ---- The sources and the stream
+
+TBmpStream::TBmpStream(TByteSource& Source, std::size_t Size, const std::uint8_t* Head,
+                       std::size_t HeadBytes, std::size_t Capacity)
+    : source_(Source), size_(Size), position_(0),
+      buffer_(new (std::nothrow) std::uint8_t[std::max(Capacity, MinCapacity)]),
+      capacity_(std::max(Capacity, MinCapacity))
+{
+    if (!buffer_)
+        throw EStreamError(TFixedMessage{Consts::SMemoryStreamError});
+    if (HeadBytes > 0)
+        std::memcpy(buffer_.get(), Head, HeadBytes);
+    end_ = HeadBytes;
+}
+
+void TBmpStream::Fill(std::size_t Count)
+{
+    if (Count > Left())
+        throw EReadError(Consts::SReadError);
+    // What is left of the buffer goes to its start; the rest is filled as far as the buffer and
+    // the file go, and at least to Count bytes.
+    std::memmove(buffer_.get(), buffer_.get() + next_, end_ - next_);
+    end_ -= next_;
+    next_ = 0;
+    const std::size_t want = std::min(capacity_, Left());
+    while (end_ < Count) {
+        const std::size_t got = source_.ReadSome(buffer_.get() + end_, want - end_);
+        if (got == 0)
+            throw EReadError(Consts::SReadError);
+        end_ += got;
+    }
+}
+
+void TBmpStream::Skip(std::size_t Count)
+{
+    if (Count > Left())
+        throw EReadError(Consts::SReadError);
+    const std::size_t buffered = std::min(Count, end_ - next_);
+    next_ += buffered;
+    position_ += buffered;
+    Count -= buffered;
+    while (Count > 0) {
+        next_ = end_ = 0;
+        const std::size_t got = source_.ReadSome(buffer_.get(), std::min(Count, capacity_));
+        if (got == 0)
+            throw EReadError(Consts::SReadError);
+        position_ += got;
+        Count -= got;
+    }
+}
+
+void TBmpStream::Read(std::uint8_t* To, std::size_t Count)
+{
+    if (Count > Left())
+        throw EReadError(Consts::SReadError);
+    const std::size_t buffered = std::min(Count, end_ - next_);
+    std::memcpy(To, buffer_.get() + next_, buffered);
+    next_ += buffered;
+    position_ += buffered;
+    To += buffered;
+    Count -= buffered;
+    if (Count == 0)
+        return;
+    if (Count >= capacity_) {
+        source_.Read(To, Count);
+    } else {
+        Fill(Count);
+        std::memcpy(To, buffer_.get(), Count);
+        next_ = Count;
+    }
+    position_ += Count;
 }

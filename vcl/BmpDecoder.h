@@ -1,12 +1,15 @@
-// The Windows bitmap (BMP) file format, read from bytes in memory. Portable.
+// The Windows bitmap (BMP) file format, read in file order from a stream or from bytes in memory.
+// Portable.
 #pragma once
 
+#include "ByteSource.h"
 #include "Consts.h"
-#include "Surface.h"
+#include "Pixmap.h"
 #include "SysUtils.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 // Why the decoder refuses a file: either it breaks the BMP format, or it is valid but in a form
 // that this decoder does not read. Each is named once, after the check that finds it.
@@ -55,8 +58,52 @@ struct TBmpImage {
     // negative. Both are 0 for an empty file.
     std::int32_t Width = 0;
     std::int32_t Height = 0;
-    // The decoded picture, upright: Width × |Height| pixels, rows top-down.
-    TPixelBuffer Pixels;
+    // The decoded picture, Width × |Height| pixels; null when it has no columns or no rows.
+    std::shared_ptr<TPixmap> Pixels;
+};
+
+// A file of a known length read in file order through one buffer that is reused, beginning with
+// the bytes of its headers that the reader has taken already. Large reads go straight to where
+// they are wanted; the buffer serves the small ones.
+class TBmpStream {
+public:
+    static constexpr std::size_t DefaultCapacity = std::size_t(64) << 10;
+    // The longest Peek has room: a whole colour table, 256 entries of 4 bytes.
+    static constexpr std::size_t MinCapacity = 1024;
+
+    // The file of Size bytes whose first HeadBytes bytes (at most BmpHeadBytes) are at Head; the
+    // rest is read from Source, where it comes next. EStreamError
+    // "ﾒﾓﾘｽﾄﾘｰﾑの拡大中にﾒﾓﾘが足りなくなりました" when the buffer's memory cannot be had.
+    TBmpStream(TByteSource& Source, std::size_t Size, const std::uint8_t* Head,
+               std::size_t HeadBytes, std::size_t Capacity = DefaultCapacity);
+
+    std::size_t Position() const { return position_; }
+    std::size_t Left() const { return size_ - position_; }
+
+    // The next Count bytes (at most the capacity and what is left), without passing them; the
+    // pointer holds until the next call. EReadError when the source ends before the file's length
+    // or fails.
+    const std::uint8_t* Peek(std::size_t Count)
+    {
+        if (end_ - next_ < Count)
+            Fill(Count);
+        return buffer_.get() + next_;
+    }
+    // Passes Count bytes (at most what is left), reading those not read yet.
+    void Skip(std::size_t Count);
+    void SkipTo(std::size_t Offset) { Skip(Offset - position_); }
+    // The next Count bytes (at most what is left) into To.
+    void Read(std::uint8_t* To, std::size_t Count);
+
+private:
+    void Fill(std::size_t Count);
+
+    TByteSource& source_;
+    std::size_t size_;
+    std::size_t position_; // in the file, of buffer_[next_]
+    std::unique_ptr<std::uint8_t[]> buffer_;
+    std::size_t capacity_;
+    std::size_t next_ = 0, end_ = 0; // the bytes read but not passed
 };
 
 // The file header, and the headers as a whole: the file header and the largest information header
@@ -80,10 +127,10 @@ struct TBmpLayout {
     std::size_t Stride = 0; // bytes from one uncompressed row to the next
 };
 
-// Decoding in steps, for a reader that has only the start of a file in memory. DecodeBmp(data,
-// size) is ReadBmpLayout and then DecodeBmp(layout, ...): every error it gives but a failed
-// allocation comes from ReadBmpLayout, which needs only the headers and the file's length, so a
-// reader can refuse a file before it reads the rest.
+// Decoding in steps, for a reader that reads a file in order. DecodeBmp(data, size) is
+// ReadBmpLayout and then DecodeBmp(layout, stream): every error it gives but a failed read or a
+// failed allocation comes from ReadBmpLayout, which needs only the headers and the file's length,
+// so a reader can refuse a file before it reads the rest.
 //
 // The file header, from the file's first min(size, BmpFileHeaderBytes) bytes and its length: false
 // for an empty file, which holds no picture; EReadError for 1 to 13 bytes; EInvalidBitmap
@@ -93,9 +140,11 @@ bool CheckBmpFileHeader(const std::uint8_t* head, std::uint64_t size);
 // min(size, BmpHeadBytes) bytes and its length, with DecodeBmp's errors in its order; an empty
 // layout for an empty file.
 TBmpLayout ReadBmpLayout(const std::uint8_t* head, std::size_t size);
-// The picture of the whole file, size bytes at data, whose layout ReadBmpLayout gave. Raises only
-// EOutOfResources, when memory for the picture cannot be had.
-TBmpImage DecodeBmp(const TBmpLayout& layout, const std::uint8_t* data, std::size_t size);
+// The picture of the file whose layout ReadBmpLayout gave, read from the stream to the file's
+// end: a file that ends before its length, or cannot be read, gives the stream's EReadError
+// wherever that happens. EOutOfResources when memory for the picture cannot be had, after the
+// rest of the file has been read, so that a read error still comes first.
+TBmpImage DecodeBmp(const TBmpLayout& layout, TBmpStream& stream);
 
 // Decodes a whole BMP file, the 14-byte file header included. Decoded: after the 12-byte OS/2
 // header (BITMAPCOREHEADER) 1, 4, 8 and 24 bits; after the 40-byte Windows header
@@ -106,7 +155,9 @@ TBmpImage DecodeBmp(const TBmpLayout& layout, const std::uint8_t* data, std::siz
 // biClrUsed entries, or 2^bits for an indexed picture when that is 0, whatever the depth. A pixel
 // offset inside an indexed picture's colour table cuts the table short there. Only the first
 // 2^bits entries are colours; an index beyond the table is black, and so are pixels that an RLE
-// stream skips or never reaches.
+// stream skips or never reaches. The picture keeps the file's layout where the system paints it as
+// it is: 1, 4, 8 and 24 bits, and 32 bits with BI_RGB's masks; pictures of 16 bits, of 32 bits
+// with other masks and of RLE become 32 bits.
 //   0 bytes                      an empty image, no error;
 //   1 to 13 bytes                EReadError "ｽﾄﾘｰﾑからの読み込みｴﾗｰ";
 //   not "BM", a header size other than 12 or 40, a depth or compression not decoded, a file that

@@ -1,13 +1,16 @@
-// Colours, brushes, bitmaps and the canvas that draws them onto a pixel surface. Portable.
+// Colours, brushes, bitmaps, the drawing of a picture that the system shows, and the canvas that
+// draws either on a pixel surface or on such a drawing. Portable.
 #pragma once
 
 #include "BmpDecoder.h"
+#include "Pixmap.h"
 #include "Surface.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <type_traits>
 #include <utility>
+#include <vector>
 
 // 0x00BBGGRR, or, with the top bit set, a system colour named by its low byte.
 using TColor = std::int32_t;
@@ -37,33 +40,39 @@ struct TBrush {
 class TBitmap {
 public:
     TBitmap() = default;
+    TBitmap(const TBitmap&) = delete;
+    TBitmap& operator=(const TBitmap&) = delete;
     // A bitmap moved from is empty.
     TBitmap(TBitmap&& other) noexcept { *this = std::move(other); }
     TBitmap& operator=(TBitmap&& other) noexcept
     {
         width_ = std::exchange(other.width_, 0);
         height_ = std::exchange(other.height_, 0);
-        pixels_ = std::exchange(other.pixels_, TPixelBuffer());
-        onePixel_ = std::exchange(other.onePixel_, nullptr);
+        picture_ = std::move(other.picture_);
         return *this;
     }
 
+    // The longest file LoadFromFile reads: 320 MiB, room for the largest picture the decoder makes
+    // (TPixelBuffer::MaxBytes) stored uncompressed at 32 bits, with its headers.
+    static constexpr std::uint64_t MaxFileBytes = std::uint64_t(320) << 20;
+
     // Reads the file at FileName (the program's text, WTF-8: any name the file system holds) as a
-    // BMP file, whatever its name or extension, and closes it again before returning or raising.
-    // On failure the bitmap keeps what it had. The errors, in the order of the steps that give
-    // them:
+    // BMP file, whatever its name or extension, in file order through a small buffer, and closes
+    // it again before returning or raising. On failure the bitmap keeps what it had. The errors,
+    // in the order of the steps that give them:
     //   EFOpenError      the file cannot be opened (Platform::TFileReader);
     //                    a file of 0 bytes is no error but an empty bitmap;
     //   EReadError       1 to 13 bytes;
     //   EInvalidGraphic  the file does not start with "BM";
     //   EStreamError     "ﾒﾓﾘｽﾄﾘｰﾑの拡大中にﾒﾓﾘが足りなくなりました": the file is longer than
-    //                    Platform::MaxFileBytes;
+    //                    MaxFileBytes;
     //   the headers' errors of DecodeBmp, decided from them and the file's length alone, a picture
     //   over TPixelBuffer::MaxBytes (EOutOfResources) included;
-    //   EStreamError     neither a view of the file nor memory for its bytes can be had;
+    //   EStreamError     no memory for the buffer the file is read through;
     //   EReadError       the file gives fewer bytes than its length, or the system fails to read
-    //                    them (Platform::TFileBytes);
-    //   EOutOfResources  memory for the picture cannot be had.
+    //                    them, wherever that happens;
+    //   EOutOfResources  memory for the picture cannot be had (once the rest of the file has been
+    //                    read without a read error).
     void LoadFromFile(const std::string& FileName);
     // The same for a file already in memory.
     void LoadFromBytes(const std::uint8_t* data, std::size_t size);
@@ -72,30 +81,106 @@ public:
     int Width() const { return width_; }
     int Height() const { return height_; }
 
-    // The picture, upright: Width × |Height| pixels.
-    TSurface Pixels() const { return pixels_.View(); }
+    // The picture, Width × |Height| pixels in the layout DecodeBmp gives it; null when it has no
+    // columns or no rows. Whoever keeps it keeps it past the bitmap.
+    const std::shared_ptr<const TPixmap>& Picture() const { return picture_; }
 
 private:
-    friend class TCanvas;
-
     void Assign(TBmpImage image);
 
     int width_ = 0;
     int height_ = 0;
-    TPixelBuffer pixels_;
-    // The pixel of a picture of 1 × 1, which TCanvas::Draw copies by a path of its own; null for
-    // a picture of any other size.
-    const TPixel* onePixel_ = nullptr;
+    std::shared_ptr<const TPixmap> picture_;
 };
 
-// The canvas keeps what its one-pixel copy reads in types other than the pixel's (see below).
-static_assert(!std::is_same_v<TPixel, unsigned long> && !std::is_same_v<TPixel, long>,
-              "a pixel's store must not alias the canvas's unsigned long and long fields");
+// What is drawn on a picture that the system shows, kept as the drawings themselves rather than as
+// their pixels: fills of one colour, and copies of pictures, which it holds by reference. Whoever
+// shows it makes the pixels: the window by the system's own drawing (ExtCtrls), a test by Render.
+// So nothing of the drawing's size is held, and a picture drawn over everything else costs only
+// its own copy. Copies of one picture laid edge to edge, row by row from the top and each row from
+// the left, as tiling lays them, make one operation. A new drawing is white.
+class TDrawing {
+public:
+    // One operation, in the order of drawing: a fill, or copies of a picture.
+    struct TOperation {
+        // The copies' picture; null for a fill.
+        std::shared_ptr<const TPixmap> Picture;
+        // A fill: every pixel of Rect, which lies inside the drawing and is not empty, takes
+        // Colour (0x00RRGGBB).
+        TRect Rect;
+        TPixel Colour = 0;
+        // Copies: the first one's top-left corner at (X, Y); Rows full rows of Columns copies each;
+        // below them, from X, the row being laid: its top RowY, the place of its next copy Next
+        // (past its last one). Columns is 0 while the first row is the one being laid. Every copy
+        // lies at least partly inside the drawing.
+        int X = 0, Y = 0, Columns = 0, Rows = 0, RowY = 0, Next = 0;
+        // For laying further copies: the picture's width, and the place from which a copy no
+        // longer continues the row.
+        int Step = 0, Limit = 0;
 
-// Draws on a surface that it does not own.
+        // The rectangles the operation covers, cut to a drawing of Width × Height; one or two.
+        int Covered(int Width, int Height, TRect (&Rects)[2]) const;
+    };
+
+    // Width × Height pixels (sizes below 0 count as 0); EOutOfResources "ｼｽﾃﾑ ﾘｿｰｽが足りません"
+    // when a picture of that size would be over the ceiling of every picture.
+    TDrawing(int Width, int Height);
+    TDrawing(const TDrawing&) = delete;
+    TDrawing& operator=(const TDrawing&) = delete;
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+
+    // Every pixel of Rect, cut to the drawing, takes Colour.
+    void Fill(const TRect& Rect, TPixel Colour);
+
+    // A copy of Picture with its top-left corner at (X, Y), cut to the drawing; a null picture
+    // draws nothing.
+    void Draw(int X, int Y, const std::shared_ptr<const TPixmap>& Picture)
+    {
+        // Tiling a small picture draws it at every place of a grid that covers the screen, millions
+        // of times for one pixel: the copy that comes next in the row being laid costs only these
+        // comparisons. None of the positions can overflow: every copy lies partly inside the
+        // drawing, and drawing and picture are each at most TPixelBuffer's ceiling wide. Marked as
+        // the likely way, the test falls through to the next copy with no jump taken: 12 ms instead
+        // of 17 for the 8.3 million copies of a one-pixel picture on 3840 × 2160 (i686, Wine).
+        if (__builtin_expect(
+                X == run_.Next && Y == run_.RowY && X < run_.Limit && Picture == run_.Picture, 1)) {
+            run_.Next = X + run_.Step;
+            return;
+        }
+        Add(X, Y, Picture);
+    }
+
+    // The operations, the earliest first: Count() of them.
+    std::size_t Count() const { return done_.size() + (run_.Picture ? 1 : 0); }
+    const TOperation& operator[](std::size_t Index) const
+    {
+        return Index < done_.size() ? done_[Index] : run_;
+    }
+
+    // The pixels, made on Target, which must be Width × Height.
+    void Render(const TSurface& Target) const;
+
+private:
+    void Add(int X, int Y, const std::shared_ptr<const TPixmap>& Picture);
+    // Ends the copies being laid, if any, and adds Operation after them; one that covers the
+    // whole drawing leaves nothing before it to show.
+    void Push(TOperation Operation, bool CoversAll);
+
+    int width_, height_;
+    std::vector<TOperation> done_; // every operation before the copies being laid
+    // The last operation, while it is copies that further ones may continue: they are laid here,
+    // apart from the others, which they would move as the vector grows. No picture when there are
+    // none, and then its Limit lets no copy continue it.
+    TOperation run_;
+};
+
+// Draws on a surface at once, or on a drawing, which keeps what is drawn.
 class TCanvas {
 public:
-    explicit TCanvas(TSurface target) : target_(target) {}
+    explicit TCanvas(TSurface Target) : target_(Target) {}
+    explicit TCanvas(TDrawing& Drawing) : drawing_(&Drawing) {}
     TCanvas(const TCanvas&) = delete;
     TCanvas& operator=(const TCanvas&) = delete;
 
@@ -105,73 +190,30 @@ public:
     // is looked up now; a bsClear brush draws nothing. What lies outside the surface is cut off.
     void FillRect(const TRect& Rect);
 
-    // From now on a fill of the whole surface is held back until something else is drawn or the
-    // surface is read: a fill that the next fill or a picture drawn over the whole surface
-    // replaces then costs no pass over the pixels. Surface() and Flush() make the fill held back;
-    // whoever reads the pixels in another way calls Flush() first.
-    void HoldBackWholeFills() { holdsBack_ = true; }
-    // Makes the fill held back, if there is one.
-    void Flush()
-    {
-        if (held_)
-            MakeHeldFill();
-    }
-
     // Copies the whole picture unscaled with its top-left corner at (X, Y), each pixel replacing
     // the one beneath it; what falls outside the surface is cut off, and an empty bitmap draws
     // nothing.
     void Draw(int X, int Y, const TBitmap* Graphic)
     {
-        // Tiling a one-pixel picture draws once for every pixel of the screen, so that copy is
-        // inline where the tiling loop calls it, and written for the compiler to make a tight loop
-        // of those calls. The picture is tested through a pointer, which a pixel's store cannot
-        // change: after one such copy the compiler knows that the next is one too, and runs the
-        // rest of the row without the test or the call. Everything else the copy reads is read
-        // before the bounds test, the two bounds are compared with no branch between them, and
-        // the test is marked as the likely way: every copy then makes those reads, and GCC makes
-        // them once before the loop instead. (Reads inside the store's branch, which might not
-        // run, it would make again on every copy.)
-        //
-        // A fill held back (HoldBackWholeFills) sends the copy the way of every other picture,
-        // which makes the fill first. It is tested together with the picture, so that after one
-        // copy the loop knows that no fill is held back either.
-        const TPixel* const pixel = Graphic->onePixel_;
-        if (__builtin_expect((pixel != nullptr) & !held_, 1)) {
-            TPixel* const bits = bits_;
-            const long pitch = pitch_;
-            if (__builtin_expect((Position(X) < columns_) & (Position(Y) < rows_), 1))
-                bits[Y * pitch + X] = *pixel;
-            return;
+        const std::shared_ptr<const TPixmap>& picture = Graphic->Picture();
+        if (drawing_) {
+            drawing_->Draw(X, Y, picture);
+        } else if (picture == onePixel_ && onePixel_) {
+            // Tiling a one-pixel picture draws it once for every pixel of the surface: its colour,
+            // found when it was first drawn, is set where it lies, with no call.
+            if (unsigned(X) < unsigned(target_.Width) && unsigned(Y) < unsigned(target_.Height))
+                target_.Row(Y)[X] = onePixelColour_;
+        } else {
+            DrawOnSurface(X, Y, picture);
         }
-        DrawClipped(X, Y, Graphic);
-    }
-
-    // The surface, with every drawing made on it.
-    const TSurface& Surface()
-    {
-        Flush();
-        return target_;
     }
 
 private:
-    // Every picture but a one-pixel one, and that one too while a fill is held back.
-    void DrawClipped(int X, int Y, const TBitmap* Graphic);
-    void MakeHeldFill();
-
-    // A position as the one-pixel copy compares it: a negative one becomes larger than any
-    // surface is wide or high, so that one comparison tests both ends.
-    static unsigned long Position(int v) { return unsigned(v); }
+    void DrawOnSurface(int X, int Y, const std::shared_ptr<const TPixmap>& Picture);
 
     TSurface target_;
-    // The surface as the one-pixel copy reads it, in types that a pixel's store (an unsigned int)
-    // cannot change under C++'s aliasing rules, as it could change target_'s int fields: over a
-    // tiling loop's copies the compiler keeps these in registers instead of reading them again
-    // after every store.
-    TPixel* const bits_ = target_.Bits;
-    const unsigned long columns_ = unsigned(target_.Width), rows_ = unsigned(target_.Height);
-    const long pitch_ = long(target_.Pitch);
+    TDrawing* drawing_ = nullptr;
     TBrush brush_;
-    bool holdsBack_ = false;
-    bool held_ = false; // a fill of the whole surface, of heldFill_, is held back
-    TPixel heldFill_ = 0;
+    std::shared_ptr<const TPixmap> onePixel_; // the last one-pixel picture drawn on the surface
+    TPixel onePixelColour_ = 0;               // and its colour
 };

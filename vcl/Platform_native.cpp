@@ -8,8 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <new>
-
 namespace Platform {
 
 TFileReader::TFileReader(const std::string& path)
@@ -37,36 +35,13 @@ std::uint64_t TFileReader::Size() const
     return std::uint64_t(info.st_size);
 }
 
-void TFileReader::Read(std::uint8_t* to, std::size_t count)
+std::size_t TFileReader::ReadSome(std::uint8_t* To, std::size_t Count)
 {
-    while (count > 0) {
-        const ssize_t got = ::read(int(file_), to, count);
-        if (got <= 0)
-            throw EReadError(Consts::SReadError);
-        to += got;
-        count -= std::size_t(got);
-    }
-}
-
-// Read into memory: a mapping of a file that another program cuts short would raise SIGBUS.
-TFileBytes::TFileBytes(TFileReader& file, std::size_t size) : size_(size)
-{
-    // Not cleared first: the read sets every byte, and clearing would touch each page of a large
-    // file twice.
-    buffer_.reset(new (std::nothrow) std::uint8_t[size]);
-    if (!buffer_)
-        throw EStreamError(TFixedMessage{Consts::SMemoryStreamError});
-    if (::lseek(int(file.file_), 0, SEEK_SET) != 0)
+    const ssize_t got = ::read(int(file_), To, Count);
+    if (got < 0)
         throw EReadError(Consts::SReadError);
-    file.Read(buffer_.get(), size);
-    data_ = buffer_.get();
+    return std::size_t(got);
 }
-
-TFileBytes::~TFileBytes() = default;
-
-void TFileBytes::CheckRead() const {}
-
-void TFileBytes::CheckWhole() const {}
 
 std::uint32_t SystemColor(int index)
 {

@@ -6,13 +6,6 @@
 
 #include <cstdlib>
 
-TPixelBuffer TPixelBuffer::Allocate(int width, int height) { return Make(width, height, false); }
-
-TPixelBuffer TPixelBuffer::AllocateBlack(int width, int height)
-{
-    return Make(width, height, true);
-}
-
 void TPixelBuffer::CheckSize(int width, int height)
 {
     if (width < 0 || height < 0)
@@ -23,15 +16,14 @@ void TPixelBuffer::CheckSize(int width, int height)
         throw EOutOfResources(TFixedMessage{Consts::SOutOfResources});
 }
 
-TPixelBuffer TPixelBuffer::Make(int width, int height, bool black)
+TPixelBuffer TPixelBuffer::Allocate(int width, int height)
 {
     CheckSize(width, height);
     const std::size_t w = std::size_t(width), h = std::size_t(height);
     TPixelBuffer buffer;
     if (w * h != 0) {
         const std::size_t count = w * h;
-        buffer.bits_.reset(static_cast<TPixel*>(black ? std::calloc(count, sizeof(TPixel))
-                                                      : std::malloc(count * sizeof(TPixel))));
+        buffer.bits_.reset(static_cast<TPixel*>(std::malloc(count * sizeof(TPixel))));
         if (!buffer.bits_)
             throw EOutOfResources(TFixedMessage{Consts::SOutOfResources});
     }

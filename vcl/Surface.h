@@ -1,6 +1,6 @@
-// The pixel surface that the BMP decoder fills, the canvas draws on and the window paints with one
-// BitBlt: 32 bits a pixel, 0x00RRGGBB (blue in the lowest byte, the layout of a 32-bit DIB), rows
-// top-down. Portable.
+// A pixel surface: 32 bits a pixel, 0x00RRGGBB (blue in the lowest byte, the layout of a 32-bit
+// DIB), rows top-down. A canvas draws on one at once, and a drawing's pixels are made on one where
+// something reads them. Portable.
 #pragma once
 
 #include <cstddef>
@@ -29,16 +29,13 @@ public:
     // MaxBytes or the memory cannot be had. Both sizes must be 0 or more; the pixels are not
     // initialised.
     static TPixelBuffer Allocate(int width, int height);
-    // The same with every pixel black (0). The zeros come from the system's fresh pages, so a
-    // large buffer costs neither the time to clear it nor memory for the parts never written.
-    static TPixelBuffer AllocateBlack(int width, int height);
     // What Allocate refuses before it asks for memory: EOutOfResources when width × height × 4
     // does not fit in MaxBytes. Both sizes must be 0 or more.
     static void CheckSize(int width, int height);
 
-    // The largest buffer Allocate makes: 256 MiB, 67 million pixels (8192 × 8192), several times
-    // the largest screen. A 32-bit process has about 2 GiB of address space, and a wallpaper's
-    // file bytes, its picture and the screen's surface must fit in it side by side.
+    // The largest buffer Allocate makes, and the ceiling of every picture counted at 32 bits a
+    // pixel: 256 MiB, 67 million pixels (8192 × 8192), several times the largest screen, and a
+    // block that a 32-bit process can still find room for in one piece.
     static constexpr std::size_t MaxBytes = std::size_t(256) << 20;
 
     TSurface View() const { return {bits_.get(), width_, height_, width_}; }
@@ -47,8 +44,6 @@ public:
     bool Empty() const { return width_ == 0 || height_ == 0; }
 
 private:
-    static TPixelBuffer Make(int width, int height, bool black);
-
     struct Free {
         void operator()(TPixel* p) const { std::free(p); }
     };

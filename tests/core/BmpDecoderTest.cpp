@@ -66,10 +66,12 @@ Bytes Concat(Bytes a, const Bytes& b)
 
 Rows PixelsOf(const TBmpImage& image)
 {
-    const TSurface s = image.Pixels.View();
-    Rows rows(std::size_t(s.Height));
-    for (int y = 0; y < s.Height && s.Width > 0; ++y)
-        rows[y].assign(s.Row(y), s.Row(y) + s.Width);
+    Rows rows(std::size_t(image.Height < 0 ? -std::int64_t(image.Height) : image.Height));
+    if (const TPixmap* p = image.Pixels.get())
+        for (int y = 0; y < p->Height(); ++y) {
+            rows[y].resize(std::size_t(p->Width()));
+            p->ReadRow(y, 0, p->Width(), rows[y].data());
+        }
     return rows;
 }
 
@@ -285,8 +287,13 @@ TEST(DecodeBmp, DecodesEachFormExactly)
             const TBmpImage image = DecodeBmp(c.File.data(), c.File.size());
             EXPECT_EQ(image.Width, c.Width);
             EXPECT_EQ(image.Height, c.Height);
-            EXPECT_EQ(image.Pixels.Width(), c.Width);
-            EXPECT_EQ(image.Pixels.Height(), c.Height < 0 ? -c.Height : c.Height);
+            if (c.Width != 0 && c.Height != 0) {
+                ASSERT_NE(image.Pixels, nullptr);
+                EXPECT_EQ(image.Pixels->Width(), c.Width);
+                EXPECT_EQ(image.Pixels->Height(), c.Height < 0 ? -c.Height : c.Height);
+            } else {
+                EXPECT_EQ(image.Pixels, nullptr);
+            }
             EXPECT_EQ(PixelsOf(image), c.Expected);
         } catch (const Exception& e) {
             ADD_FAILURE() << "raised " << e.Message();
@@ -414,8 +421,8 @@ TEST(DecodeBmp, ReadsTheCoreHeaderSizesAsUnsigned)
     const TBmpImage t = DecodeBmp(tall.data(), tall.size());
     EXPECT_EQ(t.Width, 1);
     EXPECT_EQ(t.Height, 40000);
-    EXPECT_EQ(t.Pixels.Height(), 40000);
-    EXPECT_EQ(t.Pixels.View().Row(39999)[0], 0x404040u);
+    EXPECT_EQ(t.Pixels->Height(), 40000);
+    EXPECT_EQ(t.Pixels->At(0, 39999), 0x404040u);
 }
 
 TEST(DecodeBmp, ScalesEvery16BitPixelExactly)
@@ -736,6 +743,151 @@ TEST(DecodeBmp, EveryPrefixOfAValidFileDecodesOrFailsCleanly)
     }
 }
 
+namespace {
+
+// The file decoded as a file is read: its headers first, then the rest from Rest through a stream
+// with a buffer of Capacity bytes.
+TBmpImage DecodeStreamed(const Bytes& file, TByteSource& rest, std::size_t capacity)
+{
+    const std::size_t head = std::min(file.size(), BmpHeadBytes);
+    const TBmpLayout layout = ReadBmpLayout(file.data(), file.size());
+    TBmpStream stream(rest, file.size(), file.data(), head, capacity);
+    return DecodeBmp(layout, stream);
+}
+
+// The file's bytes past its headers, a few at a time, up to Until; there the source ends, or
+// fails.
+class TBrokenSource final : public TByteSource {
+public:
+    TBrokenSource(const Bytes& file, std::size_t until, bool fails)
+        : file_(file), at_(std::min(file.size(), BmpHeadBytes)), until_(until), fails_(fails)
+    {
+    }
+    std::size_t ReadSome(std::uint8_t* To, std::size_t Count) override
+    {
+        if (at_ == until_) {
+            if (fails_)
+                throw EReadError(Consts::SReadError);
+            return 0;
+        }
+        const std::size_t n = std::min({Count, until_ - at_, std::size_t(5)});
+        std::copy_n(file_.begin() + std::ptrdiff_t(at_), n, To);
+        at_ += n;
+        return n;
+    }
+
+private:
+    const Bytes& file_;
+    std::size_t at_, until_;
+    bool fails_;
+};
+
+// The packed DIB of a picture, header, table and rows, or nothing for none.
+Bytes DibOf(const TBmpImage& image)
+{
+    if (!image.Pixels)
+        return {};
+    const TPixmap& p = *image.Pixels;
+    const std::size_t bytes =
+        std::size_t(p.Bits() - p.Dib()) + p.Stride() * std::size_t(p.Height());
+    return Bytes(p.Dib(), p.Dib() + bytes);
+}
+
+// Files of every way of reading, some larger than the smallest buffer: rows read straight into
+// the picture or converted a row at a time, RLE runs across the buffer's ends, and a gap before
+// the pixels.
+std::vector<std::pair<std::string, Bytes>> StreamedFiles()
+{
+    std::vector<std::pair<std::string, Bytes>> files;
+    for (const DecodeCase& c : DecodeCases())
+        files.emplace_back(c.Name, c.File);
+    const auto pattern = [](int w, int h, std::uint32_t mask) {
+        Rows rows(std::size_t(h), std::vector<std::uint32_t>(std::size_t(w), 0));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                rows[y][x] = std::uint32_t(x * 7 + y * 13 + x * y) & mask;
+        return rows;
+    };
+    files.emplace_back("Large24",
+                       File(Info(301, 67, 24), {}, PackRows(24, pattern(301, 67, 0xFFFFFF))));
+    files.emplace_back("Large8",
+                       File(Info(299, 40, 8), Table(256), PackRows(8, pattern(299, 40, 0xFF))));
+    files.emplace_back("Large16",
+                       File(Info(301, 30, 16), {}, PackRows(16, pattern(301, 30, 0xFFFF))));
+    files.emplace_back("Large32BitFields",
+                       File(Info(97, 33, 32, BI_BITFIELDS), Masks(0xFF000000, 0xFF00, 0xF),
+                            PackRows(32, pattern(97, 33, 0xFFFFFFFF))));
+    Bytes rle;
+    for (int y = 0; y < 60; ++y) {
+        for (int x = 0; x < 250; x += 50)
+            bmp::AppendBytes(rle, {0, 50});
+        rle.resize(rle.size() - 2);
+        for (int x = 0; x < 250; x += 50) {
+            bmp::AppendBytes(rle, {0, 50});
+            for (int i = 0; i < 50; ++i)
+                rle.push_back(std::uint8_t(x + i + y));
+        }
+        bmp::AppendBytes(rle, {0, 0});
+    }
+    bmp::AppendBytes(rle, {0, 1});
+    files.emplace_back("LargeRle8", File(Info(250, 60, 8, BI_RLE8), Table(256), rle));
+    Bytes gap = File(Info(5, 3, 24), {}, Bytes(9000, 0));
+    gap.insert(gap.end(), 60, 0x42);
+    gap[10] = std::uint8_t(gap.size() - 60); // the pixel offset: past 9000 bytes of nothing
+    gap[11] = std::uint8_t((gap.size() - 60) >> 8);
+    files.emplace_back("PixelsAfterAGap", gap);
+    Bytes trailing = bmp::Rgb24(7, 5, bmp::Pattern);
+    trailing.insert(trailing.end(), 5000, 0x99);
+    files.emplace_back("BytesAfterThePixels", trailing);
+    return files;
+}
+
+} // namespace
+
+// Whatever the size of the chunks the source gives and of the stream's buffer, the picture is
+// the one the bytes in memory give, byte for byte.
+TEST(DecodeBmpStreamed, GivesTheInMemoryPictureWhateverTheChunksAndTheBuffer)
+{
+    for (const auto& [name, file] : StreamedFiles()) {
+        if (file.empty() || DecodeResultOf(file).What != Outcome::Decodes)
+            continue;
+        SCOPED_TRACE(name);
+        const Bytes whole = DibOf(DecodeBmp(file.data(), file.size()));
+        for (const std::size_t chunk :
+             {std::size_t(1), std::size_t(7), std::size_t(4099), SIZE_MAX})
+            for (const std::size_t capacity :
+                 {std::size_t(0), std::size_t(4099), TBmpStream::DefaultCapacity}) {
+                SCOPED_TRACE("chunks of " + std::to_string(chunk) + ", a buffer of " +
+                             std::to_string(capacity));
+                const std::size_t head = std::min(file.size(), BmpHeadBytes);
+                TMemorySource rest(file.data() + head, file.size() - head, chunk);
+                EXPECT_EQ(DibOf(DecodeStreamed(file, rest, capacity)), whole);
+            }
+    }
+}
+
+// A file read in order is read to its end: one that ends before its length, or whose reading
+// fails, gives the read error wherever that happens, in the table, the pixels, an RLE stream, a
+// gap or after the pixels.
+TEST(DecodeBmpStreamed, AFileThatEndsBeforeItsLengthOrFailsGivesTheReadErrorWhereverItDoes)
+{
+    for (const auto& [name, file] : StreamedFiles()) {
+        if (DecodeResultOf(file).What != Outcome::Decodes)
+            continue;
+        SCOPED_TRACE(name);
+        const std::size_t step = file.size() > 2000 ? 97 : 1;
+        for (std::size_t until = std::min(file.size(), BmpHeadBytes); until < file.size();
+             until += step)
+            for (const bool fails : {false, true}) {
+                SCOPED_TRACE((fails ? "fails at " : "ends at ") + std::to_string(until));
+                TBrokenSource rest(file, until, fails);
+                EXPECT_STREQ(NameOf(::OutcomeOf(
+                                 [&] { DecodeStreamed(file, rest, TBmpStream::MinCapacity); })),
+                             NameOf(Outcome::ReadError));
+            }
+    }
+}
+
 TEST(DecodeBmp, SmallFilesClaimingHugePicturesAllocateNothing)
 {
     // 60 bytes claiming 65535 × 65535: each picture is far above TPixelBuffer::MaxBytes, so had
@@ -774,16 +926,15 @@ TEST(DecodeBmp, FuzzFindings)
         const Bytes file = File(Info(2112, 25000, 4, BI_RLE4), Table(16), {4, 0x12, 0, 1});
         ASSERT_LT(file.size(), 200u);
         const TBmpImage image = DecodeBmp(file.data(), file.size());
-        ASSERT_EQ(image.Pixels.Width(), 2112);
-        ASSERT_EQ(image.Pixels.Height(), 25000);
-        const TSurface p = image.Pixels.View();
-        const TPixel* bottom = p.Row(24999);
-        EXPECT_EQ(bottom[0], Pal[1]);
-        EXPECT_EQ(bottom[1], Pal[2]);
-        EXPECT_EQ(bottom[3], Pal[2]);
-        EXPECT_EQ(bottom[4], 0u);
-        EXPECT_EQ(p.Row(0)[2111], 0u);
-        EXPECT_EQ(p.Row(12000)[1000], 0u);
+        ASSERT_EQ(image.Pixels->Width(), 2112);
+        ASSERT_EQ(image.Pixels->Height(), 25000);
+        const TPixmap& p = *image.Pixels;
+        EXPECT_EQ(p.At(0, 24999), Pal[1]);
+        EXPECT_EQ(p.At(1, 24999), Pal[2]);
+        EXPECT_EQ(p.At(3, 24999), Pal[2]);
+        EXPECT_EQ(p.At(4, 24999), 0u);
+        EXPECT_EQ(p.At(2111, 0), 0u);
+        EXPECT_EQ(p.At(1000, 12000), 0u);
     }
     // 124 bytes of RLE4 claiming 1 × 134217728, exactly 512 MiB of pixels: one allocation that
     // large failed the fuzzer's memory limit. Pictures stop well below it now.

@@ -1,9 +1,9 @@
-// The canvas: colours as pixels, FillRect and Draw with their clipping, on small surfaces and on
-// one large enough for its rows to be written around the cache.
+// The canvas: colours as pixels, FillRect and Draw with their clipping, on surfaces and on
+// drawings, whose pixels must be those that the same drawing on a surface gives.
 #include "BmpBuilder.h"
 #include "Graphics.h"
-#include "PixelRows.h"
 #include "Platform.h"
+#include "WallpaperPicture.h"
 
 #include <gtest/gtest.h>
 
@@ -39,10 +39,12 @@ struct Surface {
     }
 };
 
-TBitmap PatternBitmap(int w, int h)
+// The pattern of the tests' pictures, or, shifted, another picture of the same size.
+TBitmap PatternBitmap(int w, int h, int shift = 0)
 {
     TBitmap bitmap;
-    const bmp::Bytes file = bmp::Rgb24(w, h, bmp::Pattern);
+    const bmp::Bytes file =
+        bmp::Rgb24(w, h, [shift](int x, int y) { return bmp::Pattern(x + shift, y + shift); });
     bitmap.LoadFromBytes(file.data(), file.size());
     return bitmap;
 }
@@ -64,11 +66,6 @@ TEST(ColorToPixel, SwapsColorRefIntoTheSurfaceLayoutAndLooksUpSystemColours)
     EXPECT_EQ(ColorToPixel(clBackground), ColorToPixel(TColor(desktop)));
     const std::uint32_t face = Platform::SystemColor(15);
     EXPECT_EQ(ColorToPixel(clBtnFace), ColorToPixel(TColor(face)));
-#if !defined(_WIN32)
-    // The native build's colours are those of a standard Windows desktop (Platform_native.cpp).
-    EXPECT_EQ(ColorToPixel(clBackground), 0x003A6EA5u);
-    EXPECT_EQ(ColorToPixel(clBtnFace), 0x00F0F0F0u);
-#endif
 }
 
 TEST(CanvasFillRect, FillsTheRectangleWithoutItsRightAndBottomEdgesClippedToTheSurface)
@@ -110,8 +107,9 @@ TEST(CanvasFillRect, ClearBrushDrawsNothing)
     EXPECT_EQ(s.At(1, 1), White);
 }
 
-// A picture of 1 × 1 is copied by a path of its own, which must clip as the copy of any other
-// does: at each edge, just inside and just outside it, and at the extreme positions.
+// At each edge, just inside and just outside it, and at the extreme positions; on a surface, and
+// on a drawing, whose pixels are then made on one. A picture of 1 × 1 is copied by a path of its
+// own on a surface, which must clip as the copy of any other does.
 TEST(CanvasDraw, CopiesThePictureUnscaledAndCutsOffWhatFallsOutside)
 {
     constexpr int Min = std::numeric_limits<int>::min(), Max = std::numeric_limits<int>::max();
@@ -141,17 +139,23 @@ TEST(CanvasDraw, CopiesThePictureUnscaledAndCutsOffWhatFallsOutside)
         const TBitmap picture = PatternBitmap(w, h);
         for (const auto& c : cases) {
             SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h) + ", " + c.name);
-            Surface s(8, 7, 11);
+            Surface s(8, 7, 11), drawn(8, 7, 11);
             TCanvas canvas(s.View());
             canvas.Draw(c.x, c.y, &picture);
+            TDrawing drawing(8, 7);
+            TCanvas recording(drawing);
+            recording.Draw(c.x, c.y, &picture);
+            drawing.Render(drawn.View());
             for (int y = 0; y < 7; ++y)
                 for (int x = 0; x < 8; ++x) {
                     const long long px = (long long)x - c.x, py = (long long)y - c.y;
                     const bool in = px >= 0 && px < w && py >= 0 && py < h;
                     ASSERT_EQ(s.At(x, y), in ? bmp::Pattern(int(px), int(py)) : White)
                         << x << "," << y;
+                    ASSERT_EQ(drawn.At(x, y), s.At(x, y)) << "drawn, " << x << "," << y;
                 }
             EXPECT_TRUE(s.BetweenRowsIsWhite());
+            EXPECT_TRUE(drawn.BetweenRowsIsWhite());
         }
     }
 }
@@ -167,7 +171,6 @@ TEST(CanvasDraw, EmptyBitmapDrawsNothing)
     EXPECT_EQ(empty.Height(), 0);
 }
 
-// The one-pixel copy keeps its own pointer to the pixel, which a move must hand on, not share.
 TEST(CanvasDraw, AMovedBitmapDrawsWhereItWentAndTheOneItLeftIsEmpty)
 {
     for (const int size : {1, 2}) {
@@ -188,134 +191,172 @@ TEST(CanvasDraw, AMovedBitmapDrawsWhereItWentAndTheOneItLeftIsEmpty)
     }
 }
 
-// A canvas that holds back fills of its whole surface ends with the same pixels as one that makes
-// every fill at once, whatever follows the fill: another fill, a picture over all of the surface or
-// over part of it, a one-pixel picture on it or beside it, nothing at all.
-TEST(CanvasHoldingBackWholeFills, EndsWithThePixelsOfACanvasThatMakesEveryFill)
+// A drawing ends with the pixels of a canvas that draws at once, whatever is drawn on it: fills of
+// all or part, pictures over all or part of it or beside it, and copies laid as tiling lays them,
+// whole grids, grids whose last row is short, and rows broken off, out of order, gapped, or
+// continued by another picture.
+TEST(Drawing, EndsWithThePixelsOfACanvasThatDrawsAtOnce)
 {
-    constexpr int W = 6, H = 5;
+    constexpr int W = 9, H = 7;
     const TBitmap whole = PatternBitmap(W, H), larger = PatternBitmap(W + 4, H + 3),
-                  part = PatternBitmap(3, 2), one = PatternBitmap(1, 1), empty;
+                  part = PatternBitmap(3, 2), other = PatternBitmap(3, 2, 5),
+                  one = PatternBitmap(1, 1), empty;
     enum Op {
         FillAll,
         FillPart,
         FillAllClear,
         DrawWhole,
         DrawLarger,
-        DrawPart,
-        DrawOne,
-        DrawBeside,
-        DrawEmpty
+        DrawEmpty,
+        Copy,
+        CopyOther,
+        CopyOne
+    };
+    struct Step {
+        Op op;
+        int x = 0, y = 0;
+    };
+    // Copies of part (3 × 2) laid row by row from (x, y) for as long as tiling lays them.
+    const auto tiled = [](int x, int y, int count) {
+        std::vector<Step> steps;
+        for (int row = y; row < H && int(steps.size()) < count; row += 2)
+            for (int column = x; column < W && int(steps.size()) < count; column += 3)
+                steps.push_back({Copy, column, row});
+        return steps;
+    };
+    const auto join = [](std::vector<Step> a, const std::vector<Step>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    // The copies of a whole grid from the nth on.
+    const auto rest = [&](std::size_t n) {
+        const std::vector<Step> all = tiled(0, 0, 100);
+        return std::vector<Step>(all.begin() + std::ptrdiff_t(n), all.end());
     };
     const struct {
         const char* name;
-        std::vector<Op> ops;
+        std::vector<Step> steps;
     } cases[] = {
-        {"a fill alone", {FillAll}},
-        {"a fill, then another", {FillAll, FillAll}},
-        {"a fill, then a picture over all of it", {FillAll, DrawWhole}},
-        {"a fill, then a larger picture over all of it", {FillAll, DrawLarger}},
-        {"a fill, then a picture over part of it", {FillAll, DrawPart}},
-        {"a fill, then part filled", {FillAll, FillPart}},
-        {"a fill, then a clear brush's", {FillAll, FillAllClear}},
-        {"a fill, then a one-pixel picture", {FillAll, DrawOne}},
-        {"a fill, a one-pixel picture beside the surface, a fill", {FillAll, DrawBeside, FillAll}},
-        {"a fill, then an empty bitmap", {FillAll, DrawEmpty}},
-        {"a picture over part, then a fill", {DrawPart, FillAll}},
-        {"a fill, a picture over all, a part, a one-pixel one",
-         {FillAll, DrawWhole, FillPart, DrawOne}},
+        {"a fill alone", {{FillAll}}},
+        {"a fill, then another", {{FillAll}, {FillAll}}},
+        {"a fill, then a picture over all of it", {{FillAll}, {DrawWhole}}},
+        {"a fill, then a larger picture over all of it", {{FillAll}, {DrawLarger, -2, -1}}},
+        {"a fill, then a picture over part of it", {{FillAll}, {Copy, 2, 2}}},
+        {"a fill, then part filled", {{FillAll}, {FillPart}}},
+        {"a fill, then a clear brush's", {{FillAll}, {FillAllClear}}},
+        {"a fill, then an empty bitmap", {{FillAll}, {DrawEmpty}}},
+        {"a picture over part, then a fill", {{Copy, 2, 2}, {FillAll}}},
+        {"a picture beside the drawing, then part filled", {{Copy, W, 0}, {FillPart}}},
+        {"a whole grid", tiled(0, 0, 100)},
+        {"a grid from a corner outside", tiled(-2, -1, 100)},
+        {"a grid whose last row is short", tiled(0, 0, 13)},
+        {"a grid's first row cut short", tiled(0, 0, 2)},
+        {"a grid, then a fill over part", join(tiled(0, 0, 100), {{FillPart}})},
+        {"a grid broken by a fill, then gone on",
+         join(join(tiled(0, 0, 5), {{FillPart}}), rest(5))},
+        {"a row continued by another picture", join(tiled(0, 0, 2), {{CopyOther, 6, 0}})},
+        {"a row out of order", {{Copy, 3, 0}, {Copy, 0, 0}, {Copy, 6, 0}}},
+        {"a row with a gap", {{Copy, 0, 0}, {Copy, 6, 0}, {Copy, 0, 2}}},
+        {"a second row longer than the first", {{Copy, 0, 0}, {Copy, 0, 2}, {Copy, 3, 2}}},
+        {"a second row starting elsewhere", {{Copy, 0, 0}, {Copy, 3, 0}, {Copy, 1, 2}}},
+        {"copies a row apart that overlap", {{Copy, 0, 0}, {Copy, 0, 1}, {Copy, 3, 1}}},
+        {"a grid with an empty bitmap and a copy outside between",
+         join(join(tiled(0, 0, 4), {{DrawEmpty}, {Copy, W + 5, 0}}), rest(4))},
+        {"one-pixel copies laid over everything",
+         [] {
+             std::vector<Step> steps;
+             for (int y = 0; y < H; ++y)
+                 for (int x = 0; x < W; ++x)
+                     steps.push_back({CopyOne, x, y});
+             return steps;
+         }()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Surface held(W, H, W + 2), made(W, H, W + 2);
-        TCanvas holding(held.View()), making(made.View());
-        holding.HoldBackWholeFills();
-        for (TCanvas* canvas : {&holding, &making}) {
+        Surface made(W, H, W + 2), drawn(W, H, W + 2);
+        TCanvas making(made.View());
+        TDrawing drawing(W, H);
+        TCanvas recording(drawing);
+        for (TCanvas* canvas : {&making, &recording}) {
             TColor colour = TColor(0x00102030);
-            for (const Op op : c.ops) {
+            for (const Step& step : c.steps) {
                 canvas->Brush->Color = colour = TColor(colour + 0x00010101);
-                canvas->Brush->Style = op == FillAllClear ? bsClear : bsSolid;
-                switch (op) {
+                canvas->Brush->Style = step.op == FillAllClear ? bsClear : bsSolid;
+                switch (step.op) {
                 case FillAll:
                 case FillAllClear: canvas->FillRect({-1, 0, W + 3, H}); break;
-                case FillPart: canvas->FillRect({1, 1, 3, 4}); break;
+                case FillPart: canvas->FillRect({1, 1, 5, 4}); break;
                 case DrawWhole: canvas->Draw(0, 0, &whole); break;
-                case DrawLarger: canvas->Draw(-2, -1, &larger); break;
-                case DrawPart: canvas->Draw(2, 2, &part); break;
-                case DrawOne: canvas->Draw(4, 3, &one); break;
-                case DrawBeside: canvas->Draw(W, 0, &one); break;
+                case DrawLarger: canvas->Draw(step.x, step.y, &larger); break;
                 case DrawEmpty: canvas->Draw(0, 0, &empty); break;
+                case Copy: canvas->Draw(step.x, step.y, &part); break;
+                case CopyOther: canvas->Draw(step.x, step.y, &other); break;
+                case CopyOne: canvas->Draw(step.x, step.y, &one); break;
                 }
             }
         }
-        const TSurface& s = holding.Surface();
+        drawing.Render(drawn.View());
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x)
-                ASSERT_EQ(s.Row(y)[x], made.At(x, y)) << x << "," << y;
-        EXPECT_TRUE(held.BetweenRowsIsWhite());
+                ASSERT_EQ(drawn.At(x, y), made.At(x, y)) << x << "," << y;
+        EXPECT_TRUE(drawn.BetweenRowsIsWhite());
     }
 }
 
-// The fill held back is not made until the surface is read: a picture drawn over all of it then
-// costs the only pass.
-TEST(CanvasHoldingBackWholeFills, MakesTheFillOnlyWhenTheSurfaceIsRead)
+// What the window paints: copies laid as tiling lays them are one operation, which the system
+// paints with one brush, and an operation that covers the whole drawing leaves nothing before it,
+// so that nothing is painted twice.
+TEST(Drawing, KeepsTilingAsOneOperationAndDropsWhatIsCoveredWhole)
 {
-    Surface s(4, 3);
-    TCanvas canvas(s.View());
-    canvas.HoldBackWholeFills();
-    canvas.Brush->Color = TColor(0x000000FF);
-    canvas.FillRect({0, 0, 4, 3});
-    EXPECT_EQ(s.At(1, 1), White);
-    canvas.Flush();
-    EXPECT_EQ(s.At(1, 1), 0x00FF0000u);
-    canvas.FillRect({0, 0, 4, 3});
-    const TBitmap picture = PatternBitmap(4, 3);
-    canvas.Draw(0, 0, &picture);
-    EXPECT_EQ(s.At(1, 1), bmp::Pattern(1, 1));
-}
-
-// On a surface of PixelRows::CacheBypassBytes or more, a fill of it and rows of more than
-// PixelRows::ShortRow pixels copied onto it go around the cache where the build can (on i686:
-// SSE2's streaming stores, from each row's first 16-byte boundary). The surface's odd width starts
-// its rows at each alignment in turn, so the pixels before, at and after the aligned part all show.
-TEST(CanvasOnALargeSurface, FillsAndCopiesExactlyAroundTheCache)
-{
-    constexpr int W = 2101, H = 2100;
-    constexpr TPixel Red = 0x00FF0000;
-    ASSERT_GE(std::uint64_t(W - 2) * (H - 2) * sizeof(TPixel), PixelRows::CacheBypassBytes);
-    Surface s(W, H);
-    TCanvas canvas(s.View());
-    canvas.Brush->Color = TColor(0x000000FF);
-    canvas.FillRect({1, 1, W - 1, H - 1}); // a white border of one pixel all round
-    for (int y = 0; y < H; ++y)
-        for (const int x : {0, 1, 2, 3, 4, 5, W / 2, W - 6, W - 5, W - 4, W - 3, W - 2, W - 1}) {
-            const bool in = x >= 1 && x < W - 1 && y >= 1 && y < H - 1;
-            ASSERT_EQ(s.At(x, y), in ? Red : White) << x << "," << y;
-        }
-
-    constexpr int w = 45, h = 4;
-    static_assert(w - 7 > PixelRows::ShortRow, "every copy below is of long rows");
-    const TBitmap picture = PatternBitmap(w, h);
+    const TBitmap tile = PatternBitmap(3, 2), one = PatternBitmap(1, 1);
     const struct {
         const char* name;
-        int x, y;
+        const TBitmap* picture;
+        int W, H;
+        int columns, rows, last; // the copies as the one operation holds them
     } cases[] = {
-        {"inside", 1000, 1001},
-        {"over the right edge", W - 40, 500},
-        {"over the left and bottom", -7, H - 2},
+        {"3 x 2 on 10 x 7", &tile, 10, 7, 4, 3, 4},
+        {"1 x 1 on 40 x 30", &one, 40, 30, 40, 29, 40},
+        {"one row", &tile, 10, 2, 0, 0, 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        canvas.Draw(c.x, c.y, &picture);
-        // The copy and a pixel of the fill around it.
-        for (int y = std::max(c.y - 1, 0); y < std::min(c.y + h + 1, H); ++y)
-            for (int x = std::max(c.x - 1, 0); x < std::min(c.x + w + 1, W); ++x) {
-                const int px = x - c.x, py = y - c.y;
-                const bool fill = x >= 1 && x < W - 1 && y >= 1 && y < H - 1;
-                const TPixel want = px >= 0 && px < w && py >= 0 && py < h ? bmp::Pattern(px, py)
-                                    : fill                                 ? Red
-                                                                           : White;
-                ASSERT_EQ(s.At(x, y), want) << x << "," << y;
-            }
+        TDrawing drawing(c.W, c.H);
+        TCanvas canvas(drawing);
+        canvas.Brush->Color = clBlack;
+        canvas.FillRect({0, 0, c.W, c.H});
+        ComposeWallpaper(&canvas, c.W, c.H, c.picture, c.picture->Width(), c.picture->Height(),
+                         wpTile);
+        ASSERT_EQ(drawing.Count(), 2u); // the fill, then the copies
+        const TDrawing::TOperation& copies = drawing[1];
+        EXPECT_EQ(copies.Columns, c.columns);
+        EXPECT_EQ(copies.Rows, c.rows);
+        EXPECT_EQ((copies.Next - copies.X) / c.picture->Width(), c.last);
     }
+    TDrawing drawing(5, 4);
+    TCanvas canvas(drawing);
+    EXPECT_EQ(drawing.Count(), 1u); // a new drawing's white
+    canvas.Draw(1, 1, &tile);
+    canvas.Brush->Color = clBlack;
+    canvas.FillRect({-1, -1, 6, 5});
+    ASSERT_EQ(drawing.Count(), 1u);
+    EXPECT_EQ(drawing[0].Picture, nullptr);
+    const TBitmap whole = PatternBitmap(5, 4);
+    canvas.Draw(0, 0, &whole);
+    ASSERT_EQ(drawing.Count(), 1u);
+    EXPECT_EQ(drawing[0].Picture, whole.Picture());
+}
+
+// The drawing keeps the picture: it shows the same once the bitmap is gone.
+TEST(Drawing, ShowsAPictureAfterItsBitmapIsGone)
+{
+    TDrawing drawing(4, 3);
+    {
+        TCanvas canvas(drawing);
+        const TBitmap picture = PatternBitmap(4, 3);
+        canvas.Draw(0, 0, &picture);
+    }
+    Surface s(4, 3);
+    drawing.Render(s.View());
+    EXPECT_EQ(s.At(3, 2), bmp::Pattern(3, 2));
 }

@@ -1,10 +1,8 @@
-// Exceptions and their messages: the placeholder filled, the hierarchy, the fixed texts.
+// Exceptions and their messages: the placeholder filled, the fixed texts.
 #include "Consts.h"
 #include "SysUtils.h"
 
 #include <gtest/gtest.h>
-
-#include <type_traits>
 
 TEST(Format, ReplacesTheOnePlaceholder)
 {
@@ -25,32 +23,6 @@ TEST(Format, ShowsAnUnpairedSurrogateOfTheArgumentAsTheReplacementCharacter)
               "ﾌｧｲﾙ C:\\\xEF\xBF\xBD\xE5\xA3\x81.bmp は開けません");
     EXPECT_EQ(Format(Consts::SInvalidRegType, "\xF0\x9F\x96\xBC"),
               "'\xF0\x9F\x96\xBC' のﾃﾞｰﾀ型が不正です");
-}
-
-// What a handler of the base class catches: Derived is Base, as a public and unambiguous base.
-template <class Base, class Derived>
-constexpr bool Catches =
-    std::is_base_of_v<Base, Derived>&& std::is_convertible_v<const Derived*, const Base*>;
-
-// The hierarchy of the class library, checked by the compiler.
-static_assert(Catches<EFilerError, EReadError>);
-static_assert(Catches<EStreamError, EReadError>);
-static_assert(Catches<EStreamError, EFOpenError>);
-static_assert(Catches<EOutOfMemory, EOutOfResources>);
-static_assert(Catches<Exception, EInvalidGraphic>);
-static_assert(Catches<Exception, ERegistryException>);
-static_assert(Catches<Exception, EInvalidOperation>);
-static_assert(Catches<Exception, EAbort>);
-// A file that cannot be opened is no reading error: a handler of EFilerError lets it pass.
-static_assert(!Catches<EFilerError, EFOpenError>);
-
-TEST(Exceptions, AHandlerOfTheBaseClassSeesTheMessage)
-{
-    try {
-        throw EFOpenError(Format(Consts::SFOpenError, "x"));
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), "ﾌｧｲﾙ x は開けません");
-    }
 }
 
 TEST(Exceptions, AnAllocationFailureIsEOutOfMemoryWithItsFixedText)

@@ -36,7 +36,7 @@ TEST(LoadWallpaperBitmap, ReadsAnyFileAsABitmapAndGivesTheHeadersSize)
     LoadWallpaperBitmap(&bitmap, bmpNamedJpeg, w, h);
     EXPECT_EQ(w, 3);
     EXPECT_EQ(h, 2);
-    EXPECT_EQ(bitmap.Pixels().Row(1)[2], bmp::Pattern(2, 1));
+    EXPECT_EQ(bitmap.Picture()->At(2, 1), bmp::Pattern(2, 1));
 
     TBitmap emptyBitmap;
     LoadWallpaperBitmap(&emptyBitmap, folder.Write("empty.bmp", {}), w, h);
@@ -83,13 +83,15 @@ bmp::Bytes TopDown(int w, int h)
     return file;
 }
 
+// A composition made twice: on a white surface at once, and on a drawing whose pixels are then
+// made, as the window's are from an image's drawing.
 struct Composed {
-    TPixelBuffer buffer;
+    TPixelBuffer buffer, drawn;
     TPixel desktop = ColorToPixel(clBackground);
 
     // Composes a pattern picture of w × h (a negative h stores it top down) on a white W × H.
     Composed(int W, int H, int w, int h, TWallpaperPlacement placement)
-        : buffer(TPixelBuffer::Allocate(W, H))
+        : buffer(TPixelBuffer::Allocate(W, H)), drawn(TPixelBuffer::Allocate(W, H))
     {
         const TSurface s = buffer.View();
         for (int y = 0; y < H; ++y)
@@ -101,16 +103,23 @@ struct Composed {
         }
         TCanvas canvas(s);
         ComposeWallpaper(&canvas, W, H, &picture, picture.Width(), picture.Height(), placement);
+        TDrawing drawing(W, H);
+        TCanvas recording(drawing);
+        ComposeWallpaper(&recording, W, H, &picture, picture.Width(), picture.Height(), placement);
+        drawing.Render(drawn.View());
     }
 
-    // Every pixel against model(x, y).
+    // Every pixel of both against model(x, y).
     template <class Model>
     void Expect(const Model& model) const
     {
-        const TSurface s = buffer.View();
-        for (int y = 0; y < s.Height; ++y)
-            for (int x = 0; x < s.Width; ++x)
-                ASSERT_EQ(s.Row(y)[x], model(x, y)) << "at " << x << "," << y;
+        for (const TPixelBuffer* pixels : {&buffer, &drawn}) {
+            SCOPED_TRACE(pixels == &buffer ? "on a surface" : "on a drawing");
+            const TSurface s = pixels->View();
+            for (int y = 0; y < s.Height; ++y)
+                for (int x = 0; x < s.Width; ++x)
+                    ASSERT_EQ(s.Row(y)[x], model(x, y)) << "at " << x << "," << y;
+        }
     }
 };
 

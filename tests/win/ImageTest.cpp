@@ -1,19 +1,34 @@
-// The image control: its picture is made on the first use of its canvas, and the form paints it
-// at its own size, cut off at the control's bounds, over the form's colour.
+// The image control: its picture is made on the first use of its canvas, and the form paints what
+// was drawn on it at its own size, cut off at the control's bounds, over the form's colour.
 #include "WinTest.h"
 
+#include "BmpBuilder.h"
 #include "Consts.h"
+#include "DibSection_win.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
+#include "Graphics_win.h"
 #include "Surface.h"
 #include "SysUtils.h"
+#include "WallpaperPicture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
+
+// The pixels of a drawing, made as a test reads them.
+TPixelBuffer Rendered(const TDrawing& drawing)
+{
+    TPixelBuffer pixels = TPixelBuffer::Allocate(drawing.Width(), drawing.Height());
+    drawing.Render(pixels.View());
+    return pixels;
+}
 
 TEST(Image, TheFirstCanvasUseMakesAWhitePictureOfTheSizeOfThatMomentWhichKeepsItsSize)
 {
@@ -25,72 +40,53 @@ TEST(Image, TheFirstCanvasUseMakesAWhitePictureOfTheSizeOfThatMomentWhichKeepsIt
 
     TCanvas* canvas = image.Canvas();
     ASSERT_NE(image.Picture(), nullptr);
-    const TSurface& surface = canvas->Surface();
-    EXPECT_EQ(surface.Width, 30);
-    EXPECT_EQ(surface.Height, 20);
-    for (int y = 0; y < surface.Height; ++y)
-        for (int x = 0; x < surface.Width; ++x)
-            ASSERT_EQ(surface.Row(y)[x], 0x00FFFFFFu) << "at " << x << ", " << y;
+    EXPECT_EQ(image.Picture()->Width(), 30);
+    EXPECT_EQ(image.Picture()->Height(), 20);
+    const TPixelBuffer pixels = Rendered(*image.Picture());
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30; ++x)
+            ASSERT_EQ(pixels.View().Row(y)[x], 0x00FFFFFFu) << "at " << x << ", " << y;
 
     image.SetBounds(0, 0, 1024, 768);
     EXPECT_EQ(image.Canvas(), canvas);
-    EXPECT_EQ(image.Canvas()->Surface().Width, 30);
-    EXPECT_EQ(image.Picture()->Surface().Height, 20);
+    EXPECT_EQ(image.Picture()->Width(), 30);
+    EXPECT_EQ(image.Picture()->Height(), 20);
 }
 
-// Whether the system makes a 32-bit top-down DIB section of Width × Height, as TImage asks for.
-bool SystemMakesADibSection(int Width, int Height)
-{
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = Width;
-    info.bmiHeader.biHeight = -Height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    const HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (bitmap)
-        DeleteObject(bitmap);
-    return bitmap && bits;
-}
-
-// Refused by the program's own ceiling, the one of every picture (TPixelBuffer::MaxBytes), or by
-// CreateDIBSection: either way EOutOfResources, no picture, and a canvas of a smaller size later.
-TEST(Image, APictureTooLargeForTheProgramOrTheSystemIsEOutOfResourcesAndLeavesNoPicture)
+// A picture over the ceiling of every picture (TPixelBuffer::MaxBytes at 32 bits a pixel) is
+// refused: EOutOfResources, no picture, and a canvas of a smaller size later. Within the ceiling
+// a picture of any shape is made, and costs no memory of its size.
+TEST(Image, APictureOverTheCeilingIsEOutOfResourcesAndLeavesNoPicture)
 {
     const struct {
         const char* name;
         int Width, Height;
-        bool WithinTheCeiling, SystemMakesIt;
+        bool Made;
     } rows[] = {
-        // Without the ceiling, the system would make it.
-        {"a row over the ceiling", 8192, 8193, false, true},
-        {"far over the ceiling", 100000, 100000, false, false},
-        // As many bytes as the ceiling allows, in one row of 2^31 bits: Wine refuses it, and makes
-        // one of a pixel fewer.
-        {"within the ceiling, a row too long for the system", 67108864, 1, true, false},
+        {"a row over the ceiling", 8192, 8193, false},
+        {"far over the ceiling", 100000, 100000, false},
+        {"at the ceiling", 8192, 8192, true},
+        {"within the ceiling, one row of 2^31 bits", 67108864, 1, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         ASSERT_EQ(std::uint64_t(row.Width) * std::uint64_t(row.Height) * sizeof(TPixel) <=
                       TPixelBuffer::MaxBytes,
-                  row.WithinTheCeiling);
-        ASSERT_EQ(SystemMakesADibSection(row.Width, row.Height), row.SystemMakesIt)
-            << "CreateDIBSection of " << row.Width << " x " << row.Height
-            << (row.SystemMakesIt ? " failed" : " succeeded")
-            << ": the row would test something else here";
+                  row.Made);
         TImage image(nullptr);
         image.SetBounds(0, 0, row.Width, row.Height);
         try {
             image.Canvas();
-            ADD_FAILURE() << "a " << row.Width << " x " << row.Height << " picture was made";
+            EXPECT_TRUE(row.Made) << "a " << row.Width << " x " << row.Height
+                                  << " picture was made";
         } catch (const EOutOfResources& e) {
+            EXPECT_FALSE(row.Made);
             EXPECT_EQ(e.Message(), Consts::SOutOfResources);
         }
-        EXPECT_EQ(image.Picture(), nullptr);
+        EXPECT_EQ(image.Picture() != nullptr, row.Made);
         image.SetBounds(0, 0, 4, 4);
-        EXPECT_EQ(image.Canvas()->Surface().Width, 4);
+        EXPECT_EQ(image.Canvas()->Brush->Style, bsSolid);
+        EXPECT_EQ(image.Picture()->Width(), row.Made ? row.Width : 4);
     }
 }
 
@@ -99,18 +95,17 @@ TEST(Image, WithNoSizeHasACanvasWithoutPixels)
     const struct {
         const char* name;
         int Width, Height;
-    } rows[] = {{"no columns", 0, 10}, {"no rows", 10, 0}, {"neither", 0, 0}};
+    } rows[] = {{"no columns", 0, 10}, {"no rows", 10, 0}, {"neither", 0, 0}, {"less", -5, 10}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         TImage image(nullptr);
         image.SetBounds(0, 0, row.Width, row.Height);
         TCanvas* canvas = image.Canvas();
         ASSERT_NE(canvas, nullptr);
-        EXPECT_NE(image.Picture(), nullptr);
-        const TSurface& surface = canvas->Surface();
-        EXPECT_EQ(surface.Bits, nullptr);
-        EXPECT_EQ(surface.Width * surface.Height, 0);
-        canvas->FillRect(TRect{0, 0, 10, 10}); // nothing to draw on: it must touch no memory
+        ASSERT_NE(image.Picture(), nullptr);
+        EXPECT_EQ(image.Picture()->Width() * image.Picture()->Height(), 0);
+        canvas->FillRect(TRect{0, 0, 10, 10});
+        EXPECT_EQ(Rendered(*image.Picture()).View().Bits, nullptr);
     }
 }
 
@@ -153,3 +148,148 @@ TEST(FormPaint, ShowsThePictureAtItsSizeCutOffAtTheBoundsAndTheFormColourElsewhe
 }
 
 } // namespace
+
+namespace {
+
+// Pictures of every depth: those the picture keeps as the file stores them, bottom up and top
+// down, and those it converts to 32 bits. Neighbouring pixels differ.
+std::vector<std::vector<std::uint32_t>> Grid(int w, int h, std::uint32_t (*value)(int, int))
+{
+    std::vector<std::vector<std::uint32_t>> rows(std::size_t(h), std::vector<std::uint32_t>(w, 0));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            rows[y][x] = value(x, y);
+    return rows;
+}
+
+bmp::Bytes Indexed(int w, int h, std::uint16_t bits, bool topDown)
+{
+    const std::uint32_t count = 1u << bits;
+    std::vector<std::uint32_t> colours;
+    for (std::uint32_t i = 0; i < count; ++i)
+        colours.push_back(bmp::Pattern(int(i * 5), int(i * 3 + 1)));
+    auto rows = Grid(w, h, [](int x, int y) { return std::uint32_t(x * 3 + y * 5); });
+    for (auto& row : rows)
+        for (auto& v : row)
+            v %= count;
+    return bmp::File(bmp::Info(w, topDown ? -h : h, bits), bmp::Palette(colours),
+                     bmp::PackRows(bits, rows, topDown));
+}
+
+bmp::Bytes Direct(int w, int h, std::uint16_t bits, bool topDown)
+{
+    const auto rows = Grid(w, h, [](int x, int y) { return bmp::Pattern(x, y) | 0xAB000000u; });
+    return bmp::File(
+        bmp::Info(w, topDown ? -h : h, bits), {},
+        bmp::PackRows(
+            bits,
+            bits == 16
+                ? Grid(w, h, [](int x, int y) { return std::uint32_t(x * 1021 + y * 77) & 0x7FFF; })
+                : rows,
+            topDown));
+}
+
+struct TPictureKind {
+    const char* Name;
+    bmp::Bytes (*File)(int w, int h);
+};
+
+const TPictureKind Kinds[] = {
+    {"1 bit", [](int w, int h) { return Indexed(w, h, 1, false); }},
+    {"4 bits", [](int w, int h) { return Indexed(w, h, 4, false); }},
+    {"8 bits", [](int w, int h) { return Indexed(w, h, 8, false); }},
+    {"8 bits top down", [](int w, int h) { return Indexed(w, h, 8, true); }},
+    {"24 bits", [](int w, int h) { return Direct(w, h, 24, false); }},
+    {"24 bits top down", [](int w, int h) { return Direct(w, h, 24, true); }},
+    {"32 bits", [](int w, int h) { return Direct(w, h, 32, false); }},
+    {"16 bits, made 32", [](int w, int h) { return Direct(w, h, 16, false); }},
+};
+
+TBitmap Loaded(const bmp::Bytes& file)
+{
+    TBitmap bitmap;
+    bitmap.LoadFromBytes(file.data(), file.size());
+    return bitmap;
+}
+
+} // namespace
+
+// What the window shows of an image is what its drawing renders, every pixel: pictures of every
+// depth, one copy centred over a fill and cut at the picture's edges, tiled from one pixel, a
+// small tile and one whose last column and row are cut, and a tiling partly drawn over.
+TEST(ImagePaint, ShowsWhatItsDrawingRenders)
+{
+    const struct {
+        const char* name;
+        int w, h;
+        TWallpaperPlacement placement;
+        bool drawnOver;
+    } layouts[] = {
+        {"centred", 37, 23, wpCentre, false},
+        {"centred, larger than the picture", 170, 121, wpCentre, false},
+        {"tiled 1 x 1", 1, 1, wpTile, false},
+        {"tiled 8 x 8", 8, 8, wpTile, false},
+        {"tiled 23 x 17", 23, 17, wpTile, false},
+        {"tiled, then drawn over", 9, 6, wpTile, true},
+    };
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(0, 0, 160, 120);
+    const std::uint32_t face = wintest::SystemPixel(COLOR_BTNFACE);
+    for (const TPictureKind& kind : Kinds)
+        for (const auto& layout : layouts) {
+            SCOPED_TRACE(std::string(kind.Name) + ", " + layout.name);
+            auto* image = new TImage(form.get());
+            image->SetParent(form.get());
+            image->SetBounds(5, 7, 140, 100);
+            TCanvas* canvas = image->Canvas(); // 140 x 100
+            image->SetBounds(5, 7, 150, 110);  // more than the picture
+            const TBitmap picture = Loaded(kind.File(layout.w, layout.h));
+            ComposeWallpaper(canvas, 140, 100, &picture, picture.Width(), picture.Height(),
+                             layout.placement);
+            if (layout.drawnOver) {
+                canvas->Brush->Color = TColor(0x00336699);
+                canvas->FillRect(TRect{10, 12, 50, 33});
+                canvas->Draw(30, 20, &picture);
+            }
+            const TPixelBuffer expected = Rendered(*image->Picture());
+            const wintest::TClientCapture shot(form->Handle());
+            int wrong = 0;
+            for (int y = 0; y < 120; ++y)
+                for (int x = 0; x < 160; ++x) {
+                    const bool inside = x >= 5 && x < 145 && y >= 7 && y < 107;
+                    const std::uint32_t want = inside ? expected.View().Row(y - 7)[x - 5] : face;
+                    if (shot.Pixel(x, y) != want && ++wrong <= 3)
+                        ADD_FAILURE() << "at " << x << ", " << y << ": " << std::hex
+                                      << shot.Pixel(x, y) << " instead of " << want;
+                }
+            delete image;
+        }
+}
+
+// Painting a part, as the system asks once a window that hid it is gone: what lies inside the
+// clipping is the drawing's, and nothing outside it is touched.
+TEST(ImagePaint, PaintsOnlyInsideTheClipping)
+{
+    TDrawing drawing(60, 40);
+    TCanvas canvas(drawing);
+    const TBitmap tile = Loaded(Indexed(7, 5, 8, false));
+    const TBitmap copy = Loaded(Direct(20, 15, 24, false));
+    ComposeWallpaper(&canvas, 60, 40, &tile, 7, 5, wpTile);
+    canvas.Draw(30, 18, &copy);
+    const TPixelBuffer expected = Rendered(drawing);
+    const TDibSection target(80, 60);
+    const TSurface& s = target.Surface();
+    const std::uint32_t untouched = 0x00123456;
+    for (int y = 0; y < s.Height; ++y)
+        std::fill(s.Row(y), s.Row(y) + s.Width, untouched);
+    IntersectClipRect(target.DC(), 20, 10, 50, 33);
+    PaintDrawing(target.DC(), drawing, 3, 2);
+    GdiFlush();
+    for (int y = 0; y < s.Height; ++y)
+        for (int x = 0; x < s.Width; ++x) {
+            const bool inside = x >= 20 && x < 50 && y >= 10 && y < 33;
+            ASSERT_EQ(s.Row(y)[x] & 0x00FFFFFF,
+                      inside ? expected.View().Row(y - 2)[x - 3] : untouched)
+                << x << ", " << y;
+        }
+}

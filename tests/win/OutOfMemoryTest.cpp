@@ -28,8 +28,8 @@ using wintest::TBoxCatcher;
 namespace {
 
 const std::wstring OutOfMemoryBox = L"ﾒﾓﾘが足りません.";
-// Where the wallpaper file's bytes are read into memory (no view of the file can be had), that
-// memory is asked for without an exception, and its own error says that it could not be had.
+// The buffer that the wallpaper file is read through is asked for without an exception, and its
+// own error says that it could not be had.
 const std::wstring FileMemoryBox = L"ﾒﾓﾘｽﾄﾘｰﾑの拡大中にﾒﾓﾘが足りなくなりました.";
 
 // The cursor display count, left as it was.
@@ -257,8 +257,9 @@ TEST_F(OutOfMemory, EveryRunEndsInOneErrorBoxAndNothingButAnExceptionLeavesTheCr
     for (const TRun& run : runs_) {
         EXPECT_EQ(run.Escaped, "") << run;
         if (run.Failures.Count) {
-            const std::wstring& box =
-                run.Failures.FirstSize == fileSize_ ? FileMemoryBox : OutOfMemoryBox;
+            const std::wstring& box = run.Failures.FirstSize == TBmpStream::DefaultCapacity
+                                          ? FileMemoryBox
+                                          : OutOfMemoryBox;
             EXPECT_EQ(run.Boxes, std::vector<std::wstring>{box}) << run;
         } else {
             EXPECT_TRUE(run.Boxes.empty()) << run;
@@ -309,10 +310,62 @@ TEST_F(OutOfMemory, TheRegistrysBufferLeavesTheStoredFormWithTheCursorHidden)
     ExpectBoxThenStoredFormWithTheCursorHidden(bufferSize_, OutOfMemoryBox);
 }
 
-// The file's bytes are read where the system keeps them, through a view of the file.
-TEST_F(OutOfMemory, TheFilesBytesTakeNoMemoryOfTheProgramsOwn)
+// The file is read through one buffer of its own size, never one of the file's: without it, the
+// stream's own error, and the stored form.
+TEST_F(OutOfMemory, TheFileIsReadThroughOneBufferNotOneOfTheFilesSize)
 {
     EXPECT_EQ(FirstFailingAt(fileSize_), nullptr);
+    ExpectBoxThenStoredFormWithTheCursorHidden(TBmpStream::DefaultCapacity, FileMemoryBox);
+}
+
+// While it lives, the process's free address space is taken in blocks of 32 MiB: a picture larger
+// than that cannot be had, while small allocations still find room between the blocks.
+class TAddressSpaceTaken {
+public:
+    TAddressSpaceTaken()
+    {
+        blocks_.reserve(128);
+        while (void* block = VirtualAlloc(nullptr, BlockBytes, MEM_RESERVE, PAGE_NOACCESS))
+            blocks_.push_back(block);
+    }
+    ~TAddressSpaceTaken()
+    {
+        for (void* block : blocks_)
+            VirtualFree(block, 0, MEM_RELEASE);
+    }
+    TAddressSpaceTaken(const TAddressSpaceTaken&) = delete;
+    TAddressSpaceTaken& operator=(const TAddressSpaceTaken&) = delete;
+
+    static constexpr std::size_t BlockBytes = std::size_t(32) << 20;
+
+private:
+    std::vector<void*> blocks_;
+};
+
+// A picture whose memory cannot be had gives EOutOfResources once the rest of the file has been
+// read: a file that ends before its length gives its read error instead, as it would had the
+// memory been there.
+TEST(PictureMemory, IsEOutOfResourcesOnceTheFileIsReadAndAReadErrorComesFirst)
+{
+    // 8192 x 7000 as an RLE stream of a few bytes: 219 MiB of pixels at 32 bits.
+    const bmp::Bytes file =
+        bmp::File(bmp::Info(8192, 7000, 8, BI_RLE8), bmp::Bytes(256 * 4, 0x40), {2, 7, 0, 0, 0, 1});
+    const std::size_t head = BmpHeadBytes;
+    const TAddressSpaceTaken taken;
+    for (const std::size_t claimed : {file.size(), file.size() + 100}) {
+        SCOPED_TRACE(claimed == file.size() ? "the whole file" : "a file that ends early");
+        const TBmpLayout layout = ReadBmpLayout(file.data(), claimed);
+        TMemorySource rest(file.data() + head, file.size() - head);
+        TBmpStream stream(rest, claimed, file.data(), head);
+        try {
+            DecodeBmp(layout, stream);
+            ADD_FAILURE() << "the picture was made";
+        } catch (const EReadError&) {
+            EXPECT_NE(claimed, file.size());
+        } catch (const EOutOfResources&) {
+            EXPECT_EQ(claimed, file.size());
+        }
+    }
 }
 
 // Without any memory the error box still shows a message longer than it keeps in place, cut.

@@ -1,7 +1,7 @@
 // What the Win32 tests share: the catcher of error boxes and the capture of a window's pixels.
 #include "WinTest.h"
 
-#include "Graphics_win.h"
+#include "DibSection_win.h"
 
 #include <algorithm>
 

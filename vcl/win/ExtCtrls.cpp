@@ -1,4 +1,5 @@
-// The image control over Win32: its picture made on the first use of its canvas, and painted.
+// The image control over Win32: its picture made on the first use of its canvas, and painted by
+// GDI from what was drawn on it.
 #include "ExtCtrls.h"
 
 #include "FormResource.h"
@@ -27,39 +28,25 @@ TImage::TImage(TComponent* AOwner) : TGraphicControl(AOwner)
 TCanvas* TImage::Canvas()
 {
     if (!canvas_) {
-        auto picture = std::make_unique<TDibSection>(width_, height_);
-        const TSurface& s = picture->Surface();
-        canvas_ = std::make_unique<TCanvas>(s);
-        // A new picture is white. The fill goes through the canvas's own, the fastest there is;
-        // the brush a new canvas has is solid white already. The canvas holds it back, and a
-        // program that fills the whole picture again or draws over all of it before the picture
-        // is painted never pays for it.
-        canvas_->HoldBackWholeFills();
-        canvas_->FillRect(TRect{0, 0, s.Width, s.Height});
+        auto picture = std::make_unique<TDrawing>(width_, height_);
+        canvas_ = std::make_unique<TCanvas>(*picture);
         picture_ = std::move(picture);
         Invalidate(BoundsRect());
     }
     return canvas_.get();
 }
 
-const TDibSection* TImage::Picture() const
-{
-    if (canvas_)
-        canvas_->Flush();
-    return picture_.get();
-}
-
 void TImage::Paint(HDC DC)
 {
     if (picture_)
-        Picture()->PaintTo(DC, left_, top_, width_, height_);
+        PaintDrawing(DC, *picture_, left_, top_);
 }
 
 bool TImage::OpaqueRect(TRect& Rect) const
 {
     if (!picture_)
         return false;
-    const TSurface& s = picture_->Surface();
-    Rect = {left_, top_, left_ + std::min(width_, s.Width), top_ + std::min(height_, s.Height)};
+    Rect = {left_, top_, left_ + std::min(width_, picture_->Width()),
+            top_ + std::min(height_, picture_->Height())};
     return Rect.Left < Rect.Right && Rect.Top < Rect.Bottom;
 }

@@ -16,16 +16,17 @@ public:
 
     // The canvas of the picture. The first use makes the picture: the control's size at that
     // moment, every pixel white. The picture keeps that size when the control is resized later.
-    // Every use gives the same canvas. Raises the errors of TDibSection.
+    // Every use gives the same canvas. EOutOfResources "ｼｽﾃﾑ ﾘｿｰｽが足りません" when a picture of
+    // that size would be over the ceiling of every picture (TDrawing).
     TCanvas* Canvas();
 
-    // Null until Canvas() has made the picture, with every drawing of the canvas made on it.
-    const TDibSection* Picture() const;
+    // Null until Canvas() has made the picture: what has been drawn on it, which Paint shows.
+    const TDrawing* Picture() const { return picture_.get(); }
 
     void Paint(HDC DC) override;
     bool OpaqueRect(TRect& Rect) const override;
 
 private:
-    std::unique_ptr<TDibSection> picture_;
-    std::unique_ptr<TCanvas> canvas_;
+    std::unique_ptr<TDrawing> picture_;
+    std::unique_ptr<TCanvas> canvas_; // draws on picture_
 };

@@ -1,47 +1,64 @@
-// The Win32 side of Graphics: a DIB section in a memory DC, painted onto a window with BitBlt.
+// The Win32 side of Graphics: a drawing painted by GDI.
 #include "Graphics_win.h"
 
-#include "Consts.h"
-#include "SysUtils.h"
+#include "WinHandle.h"
 
-#include <algorithm>
-#include <cstdint>
+namespace {
 
-TDibSection::TDibSection(int Width, int Height)
+COLORREF ColorRef(TPixel pixel)
 {
-    if (Width > 0 && Height > 0) {
-        // The same ceiling as every other picture of the program, so that a 32-bit process
-        // keeps room for the rest; CreateDIBSection would only fail later and less clearly.
-        if (std::uint64_t(Width) * std::uint64_t(Height) * sizeof(TPixel) > TPixelBuffer::MaxBytes)
-            throw EOutOfResources(TFixedMessage{Consts::SOutOfResources});
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = Width;
-        info.bmiHeader.biHeight = -Height; // negative: rows top-down, as TSurface has them
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB; // 0x00RRGGBB, the top byte unused
-        void* bits = nullptr;
-        bitmap_ = TGdiObject(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-        if (!bitmap_ || !bits)
-            throw EOutOfResources(TFixedMessage{Consts::SOutOfResources});
-        surface_ = TSurface{static_cast<TPixel*>(bits), Width, Height, Width};
+    return RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
+}
+
+void PaintOperation(HDC DC, const TDrawing::TOperation& op, const TRect* Rects, int Count, int Left,
+                    int Top)
+{
+    TGdiObject brush;
+    if (!op.Picture) {
+        brush = TGdiObject(CreateSolidBrush(ColorRef(op.Colour)));
+    } else {
+        const TPixmap& picture = *op.Picture;
+        const auto* info = reinterpret_cast<const BITMAPINFO*>(picture.Dib());
+        const int w = picture.Width(), h = picture.Height();
+        if (op.Rows == 0 && op.Next == op.X + w) {
+            // One copy: from the picture's own rows, whatever their depth.
+            SetDIBitsToDevice(DC, Left + op.X, Top + op.Y, DWORD(w), DWORD(h), 0, 0, 0, UINT(h),
+                              picture.Bits(), info, DIB_RGB_COLORS);
+            return;
+        }
+        // Copies edge to edge: the brush repeats the picture from its origin, which counts modulo
+        // the picture's size.
+        brush = TGdiObject(CreateDIBPatternBrushPt(picture.Dib(), DIB_RGB_COLORS));
+        const auto origin = [](int at, int size) { return (at % size + size) % size; };
+        SetBrushOrgEx(DC, origin(Left + op.X, w), origin(Top + op.Y, h), nullptr);
     }
-    dc_ = TMemoryDC(CreateCompatibleDC(nullptr));
-    if (!dc_)
-        throw EInvalidOperation(Consts::SNoCanvasHandle);
-    if (bitmap_) {
-        previous_ = TSelection(SelectObject(dc_.get(), bitmap_.get()), dc_.get());
-        if (!previous_)
-            throw EInvalidOperation(Consts::SNoCanvasHandle);
+    for (int i = 0; i < Count; ++i) {
+        const RECT r{Left + Rects[i].Left, Top + Rects[i].Top, Left + Rects[i].Right,
+                     Top + Rects[i].Bottom};
+        FillRect(DC, &r, static_cast<HBRUSH>(brush.get()));
     }
 }
 
-void TDibSection::PaintTo(HDC Target, int X, int Y, int Width, int Height) const
+} // namespace
+
+void PaintDrawing(HDC DC, const TDrawing& Drawing, int Left, int Top)
 {
-    Width = std::min(Width, surface_.Width);
-    Height = std::min(Height, surface_.Height);
-    if (Width <= 0 || Height <= 0)
-        return;
-    BitBlt(Target, X, Y, Width, Height, dc_.get(), 0, 0, SRCCOPY);
+    // Every operation covers what it covers completely: painted from the last to the first, each
+    // leaves what it painted out of the clipping for those before it, which then paint only what
+    // still shows.
+    const int saved = SaveDC(DC);
+    IntersectClipRect(DC, Left, Top, Left + Drawing.Width(), Top + Drawing.Height());
+    for (std::size_t i = Drawing.Count(); i-- > 0;) {
+        const TDrawing::TOperation* op = &Drawing[i];
+        TRect covered[2];
+        const int count = op->Covered(Drawing.Width(), Drawing.Height(), covered);
+        PaintOperation(DC, *op, covered, count, Left, Top);
+        for (int i = 0; i < count; ++i)
+            ExcludeClipRect(DC, Left + covered[i].Left, Top + covered[i].Top,
+                            Left + covered[i].Right, Top + covered[i].Bottom);
+        RECT rest;
+        if (GetClipBox(DC, &rest) == NULLREGION)
+            break;
+    }
+    RestoreDC(DC, saved);
 }

@@ -1,0 +1,84 @@
+// The picture as a packed DIB: its header written field by field, its rows read back as colours.
+#include "Pixmap.h"
+
+#include "Consts.h"
+#include "SysUtils.h"
+
+#include <cstdlib>
+#include <cstring>
+
+// A 32-bit pixel is stored as a TPixel and read by the system as blue, green, red, unused: the
+// same bytes on a little-endian processor, as every processor Windows runs on is.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "TPixel must be an RGBQUAD in memory");
+
+namespace {
+
+void Put16(std::uint8_t* p, std::uint32_t v)
+{
+    p[0] = std::uint8_t(v);
+    p[1] = std::uint8_t(v >> 8);
+}
+
+void Put32(std::uint8_t* p, std::uint32_t v)
+{
+    Put16(p, v & 0xFFFF);
+    Put16(p + 2, v >> 16);
+}
+
+TPixel Rgb(std::uint32_t r, std::uint32_t g, std::uint32_t b) { return (r << 16) | (g << 8) | b; }
+
+} // namespace
+
+TPixmap::TPixmap(int Width, int Height, unsigned BitCount, bool TopDown, bool Black)
+    : width_(Width), height_(Height), bits_(BitCount), topDown_(TopDown)
+{
+    TPixelBuffer::CheckSize(Width, Height);
+    // Within the ceiling, every size below fits in 32 bits with room to spare.
+    stride_ = std::size_t((std::uint64_t(Width) * BitCount + 31) / 32 * 4);
+    tableSize_ = BitCount <= 8 ? std::size_t(1) << BitCount : 0;
+    bitsAt_ = HeaderBytes + tableSize_ * sizeof(TPixel);
+    const std::size_t rowBytes = stride_ * std::size_t(Height);
+    void* block = Black ? std::calloc(bitsAt_ + rowBytes, 1) : std::malloc(bitsAt_ + rowBytes);
+    if (!block)
+        throw EOutOfResources(TFixedMessage{Consts::SOutOfResources});
+    block_.reset(static_cast<std::uint8_t*>(block));
+
+    // BITMAPINFOHEADER: a negative height for rows stored top down; BI_RGB; no resolution; a
+    // colour count of 0, which means the whole table of 2^BitCount entries.
+    std::uint8_t* h = block_.get();
+    std::memset(h, 0, bitsAt_);
+    Put32(h, HeaderBytes);
+    Put32(h + 4, std::uint32_t(Width));
+    Put32(h + 8, std::uint32_t(TopDown ? -Height : Height));
+    Put16(h + 12, 1);
+    Put16(h + 14, BitCount);
+    Put32(h + 20, std::uint32_t(rowBytes));
+}
+
+void TPixmap::ReadRow(int y, int x, int Count, TPixel* To) const
+{
+    const std::uint8_t* row = Row(y);
+    const TPixel* table = Table();
+    switch (bits_) {
+    case 1:
+        for (int i = x; i < x + Count; ++i)
+            *To++ = table[(row[i / 8] >> (7 - i % 8)) & 1];
+        break;
+    case 4:
+        for (int i = x; i < x + Count; ++i)
+            *To++ = table[(row[i / 2] >> (i % 2 ? 0 : 4)) & 15];
+        break;
+    case 8:
+        for (const std::uint8_t* s = row + x; Count > 0; --Count)
+            *To++ = table[*s++];
+        break;
+    case 24:
+        for (const std::uint8_t* s = row + std::size_t(x) * 3; Count > 0; --Count, s += 3)
+            *To++ = Rgb(s[2], s[1], s[0]);
+        break;
+    default: // 32
+        for (const std::uint8_t* s = row + std::size_t(x) * 4; Count > 0; --Count, s += 4)
+            *To++ = Rgb(s[2], s[1], s[0]);
+        break;
+    }
+}
