@@ -30,9 +30,8 @@ const std::wstring& FilesDir()
     return path;
 }
 
-std::wstring WriteTestFile(const std::wstring& name, const bmp::Bytes& bytes)
+void WriteBytes(const std::wstring& path, const bmp::Bytes& bytes)
 {
-    const std::wstring path = FilesDir() + L"\\" + name;
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
@@ -42,6 +41,12 @@ std::wstring WriteTestFile(const std::wstring& name, const bmp::Bytes& bytes)
     CloseHandle(file);
     if (!ok || written != bytes.size())
         throw std::runtime_error("cannot write " + Narrow(path));
+}
+
+std::wstring WriteTestFile(const std::wstring& name, const bmp::Bytes& bytes)
+{
+    const std::wstring path = FilesDir() + L"\\" + name;
+    WriteBytes(path, bytes);
     return path;
 }
 

@@ -17,6 +17,8 @@ const std::wstring& ZandrelExe();
 const std::wstring& ProbeExe();
 // The folder of the tests' files, in the build tree; made when first asked for.
 const std::wstring& FilesDir();
+// Writes the file at path, replacing any that is there.
+void WriteBytes(const std::wstring& path, const bmp::Bytes& bytes);
 // Writes a file into FilesDir() and gives its path.
 std::wstring WriteTestFile(const std::wstring& name, const bmp::Bytes& bytes);
 // Why a file of that name cannot be made in FilesDir() (the file system refuses the name, say),
