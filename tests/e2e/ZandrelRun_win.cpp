@@ -68,7 +68,7 @@ Mismatches Compare(const Screenshot& shot, const RECT& area,
     Mismatches m;
     for (int y = area.top; y < area.bottom; ++y)
         for (int x = area.left; x < area.right; ++x) {
-            const std::uint32_t want = expected(x, y);
+            const std::uint32_t want = AsShown(expected(x, y));
             const std::uint32_t got = shot.At(x, y);
             if (got == want)
                 continue;

@@ -28,7 +28,8 @@ std::string WhyTheFileCannotBeMade(const std::wstring& name);
 // The desktop colour the tests set, so that a fill in the prefix's own colour shows.
 constexpr COLORREF TestBackground = RGB(0x3A, 0x6E, 0xA5);
 
-// The pixels of a capture that differ from what is expected, with the first few of them.
+// The pixels of a capture that differ from what is expected, with the first few of them; the
+// colours expected are those painted, which the screen shows as AsShown says.
 struct Mismatches {
     long Count = 0;
     std::string First;
