@@ -175,6 +175,8 @@ const PictureCase Pictures[] = {
     {"tiled_top_down", 300, 200, L"1", &Rgb24TopDown},
     // One copy in each row, the last row cut to 168 rows.
     {"tiled_wider_than_the_screen", 1100, 300, L"1"},
+    // One copy at (0, 0), cut at the right and the bottom.
+    {"tiled_larger_than_the_screen", 1601, 1201, L"1"},
     {"centred_with_arguments_on_the_command_line", 641, 480, L"0", &Rgb24,
      L"/s /p 123 Z:\\no\\such.bmp"},
     // The path goes through the registry's and the file system's UTF-16 calls.
