@@ -1,19 +1,7 @@
-// zandrel: covers the primary display with the desktop wallpaper until a click or a key.
-#include "Forms.h"
-#include "SysUtils.h"
-#include "Unit1.h"
+// zandrel.exe's entry point. Its arguments (the instance, the command line and the show command)
+// play no part.
+#include "Program.h"
 
 #include <windows.h>
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
-{
-    try {
-        Application->Initialize();
-        Application->SetTitle("zandrel");
-        Application->CreateForm<TForm1>(Form1);
-        Application->Run();
-    } catch (Exception& exception) {
-        Application->ShowException(&exception);
-    }
-    return 0;
-}
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return RunProgram(); }

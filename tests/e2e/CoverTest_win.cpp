@@ -45,11 +45,62 @@ void ExpectCovering(HWND form, const std::string& windows)
 
 // -----------------------------------------------------------------------------------------------
 
+// How a case's file stores its picture, and the colour the picture shows at (x, y), 0x00RRGGBB.
+struct Storage {
+    bmp::Bytes (*File)(int width, int height);
+    std::uint32_t (*Shows)(int x, int y);
+};
+
+std::vector<std::vector<std::uint32_t>> Rows(int width, int height,
+                                             std::uint32_t (*value)(int x, int y))
+{
+    std::vector<std::vector<std::uint32_t>> rows(static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            rows[std::size_t(y)].push_back(value(x, y));
+    return rows;
+}
+
+// 256 colours, each its own (red is the index) and none of them grey.
+std::uint32_t Colour8(std::uint32_t i) { return 0x00005A | (i << 16) | (((i * 89) & 0xFF) << 8); }
+std::uint32_t Index8(int x, int y) { return std::uint32_t(x * 7 + y * 13) & 0xFF; }
+// Two colours, neither black nor white: a brush that took the text and background colours for
+// them would show.
+constexpr std::uint32_t Mono[2] = {0xE0A030, 0x2080C0};
+std::uint32_t Index1(int x, int y) { return std::uint32_t((x * 7 + y * 13) >> 2 ^ x >> 3) & 1; }
+// One colour, for the one pixel of a 1 x 1 picture: no display's first black or white.
+constexpr std::uint32_t OnePixel = 0xC04A1E;
+
+const Storage Rgb24{[](int w, int h) { return bmp::Rgb24(w, h, bmp::Pattern); }, bmp::Pattern};
+// Rows stored from the top down, which the header's negative height says.
+const Storage Rgb24TopDown{[](int w, int h) {
+                               return bmp::File(bmp::Info(w, -h, 24), {},
+                                                bmp::PackRows(24, Rows(w, h, bmp::Pattern), true));
+                           },
+                           bmp::Pattern};
+const Storage Indexed8{[](int w, int h) {
+                           std::vector<std::uint32_t> table;
+                           for (std::uint32_t i = 0; i < 256; ++i)
+                               table.push_back(Colour8(i));
+                           return bmp::File(bmp::Info(w, h, 8), bmp::Palette(table),
+                                            bmp::PackRows(8, Rows(w, h, Index8)));
+                       },
+                       [](int x, int y) { return Colour8(Index8(x, y)); }};
+const Storage Indexed1{[](int w, int h) {
+                           return bmp::File(bmp::Info(w, h, 1), bmp::Palette({Mono[0], Mono[1]}),
+                                            bmp::PackRows(1, Rows(w, h, Index1)));
+                       },
+                       [](int x, int y) { return Mono[Index1(x, y)]; }};
+const Storage OneColour{
+    [](int w, int h) { return bmp::Rgb24(w, h, [](int, int) { return OnePixel; }); },
+    [](int, int) { return OnePixel; }};
+
 struct PictureCase {
     const char* Name;
     int Width;
     int Height;
     const wchar_t* TileWallpaper;
+    const Storage* Stored = &Rgb24;
     const wchar_t* Arguments = L"";
     const wchar_t* FileName = nullptr; // the case's name when not given
     // The name may be one that Wine's file system cannot hold: the case is then skipped.
@@ -79,6 +130,39 @@ std::wstring NativeSystemFolder()
     return WindowsFolder() + (wow64 ? L"\\Sysnative" : L"\\System32");
 }
 
+// What the screen shows of the case's picture laid out as the desktop lays it out.
+std::function<std::uint32_t(int, int)> Expected(const PictureCase& c)
+{
+    const int W = ScreenWidth(), H = ScreenHeight(), w = c.Width, h = c.Height;
+    const auto picture = c.Stored->Shows;
+    if (std::wstring(c.TileWallpaper) != L"0")
+        return [=](int x, int y) { return picture(x % w, y % h); };
+    // The copy's corner: the halving rounds toward zero, as C++'s division does.
+    const int x0 = (W - w) / 2, y0 = (H - h) / 2;
+    const std::uint32_t fill = Rgb(TestBackground);
+    return [=](int x, int y) {
+        const bool inside = x >= x0 && x < x0 + w && y >= y0 && y < y0 + h;
+        return inside ? picture(x - x0, y - y0) : fill;
+    };
+}
+
+// Writes the case's file and names it in the settings; gives the file's path when it lies outside
+// the tests' own folder, for the test to remove it, and nothing otherwise.
+std::wstring SetWallpaper(DesktopSettings& settings, const PictureCase& c, const std::wstring& file)
+{
+    const bmp::Bytes picture = c.Stored->File(c.Width, c.Height);
+    std::wstring path, outside;
+    if (c.InTheSystemFolder) {
+        outside = WriteFileAt(NativeSystemFolder() + L"\\" + file, picture);
+        path = WindowsFolder() + L"\\system32\\" + file;
+    } else {
+        path = WriteTestFile(file, picture);
+    }
+    settings.SetString(L"Wallpaper", c.Named ? c.Named(path) : path);
+    settings.SetString(L"TileWallpaper", c.TileWallpaper);
+    return outside;
+}
+
 class PictureTest : public ZandrelTest, public ::testing::WithParamInterface<PictureCase> {
 protected:
     void TearDown() override
@@ -100,35 +184,14 @@ TEST_P(PictureTest, CoversTheScreenWithTheWallpaperAsTheDesktopLaysItOut)
         if (!refused.empty())
             GTEST_SKIP() << refused;
     }
-    const bmp::Bytes picture = bmp::Rgb24(c.Width, c.Height, bmp::Pattern);
-    std::wstring path;
-    if (c.InTheSystemFolder) {
-        OutsideTheTestsFolder = WriteFileAt(NativeSystemFolder() + L"\\" + file, picture);
-        path = WindowsFolder() + L"\\system32\\" + file;
-    } else {
-        path = WriteTestFile(file, picture);
-    }
-    Settings.SetString(L"Wallpaper", c.Named ? c.Named(path) : path);
-    Settings.SetString(L"TileWallpaper", c.TileWallpaper);
+    OutsideTheTestsFolder = SetWallpaper(Settings, c, file);
     Start(c.Arguments);
     HWND form = WaitForForm();
     ASSERT_NE(form, nullptr) << "no active window owned by the application window:" << Windows();
     ExpectCovering(form, Windows());
 
-    const int W = ScreenWidth(), H = ScreenHeight(), w = c.Width, h = c.Height;
-    std::function<std::uint32_t(int, int)> expected;
-    if (std::wstring(c.TileWallpaper) == L"0") {
-        // The copy's corner: the halving rounds toward zero, as C++'s division does.
-        const int x0 = (W - w) / 2, y0 = (H - h) / 2;
-        const std::uint32_t fill = Rgb(TestBackground);
-        expected = [=](int x, int y) {
-            const bool inside = x >= x0 && x < x0 + w && y >= y0 && y < y0 + h;
-            return inside ? bmp::Pattern(x - x0, y - y0) : fill;
-        };
-    } else {
-        expected = [=](int x, int y) { return bmp::Pattern(x % w, y % h); };
-    }
-    EXPECT_TRUE(ScreenShows(RECT{0, 0, W, H}, expected, c.Name));
+    const int W = ScreenWidth(), H = ScreenHeight();
+    EXPECT_TRUE(ScreenShows(RECT{0, 0, W, H}, Expected(c), c.Name));
 
     MoveMouse(W / 2, H / 2);
     Press(Button::Left);
@@ -151,45 +214,60 @@ std::wstring ALongWayTo(const std::wstring& path)
 // fill on the right than on the left; 1601 x 1201 centred at (-288, -216), cut on every side, one
 // column more on the right and one row more at the bottom; 300 x 200 tiled makes 4 x 4 copies,
 // the last column and row cut to 124 columns and 168 rows.
+// Whatever the depth and the order of the rows in the file, the picture shows as the file gives it.
 const PictureCase Pictures[] = {
     {"centred", 641, 480, L"0"},
     {"centred_larger_than_the_screen", 1601, 1201, L"0"},
     {"tiled", 300, 200, L"1"},
-    {"centred_with_arguments_on_the_command_line", 641, 480, L"0", L"/s /p 123 Z:\\no\\such.bmp"},
+    // 28 x 34 copies, the last column cut to 25 columns and the last row to 9 rows; 37 pixels of
+    // 1 bit make rows of 5 bytes, padded to 8.
+    {"tiled_1_bit", 37, 23, L"1", &Indexed1},
+    {"centred_8_bit", 641, 480, L"0", &Indexed8},
+    {"tiled_1_x_1", 1, 1, L"1", &OneColour},
+    {"centred_top_down", 641, 480, L"0", &Rgb24TopDown},
+    {"tiled_top_down", 300, 200, L"1", &Rgb24TopDown},
+    // One copy in each row, the last row cut to 168 rows.
+    {"tiled_wider_than_the_screen", 1100, 300, L"1"},
+    // One copy at (0, 0), cut at the right and the bottom.
+    {"tiled_larger_than_the_screen", 1601, 1201, L"1"},
+    {"centred_with_arguments_on_the_command_line", 641, 480, L"0", &Rgb24,
+     L"/s /p 123 Z:\\no\\such.bmp"},
     // The path goes through the registry's and the file system's UTF-16 calls.
-    {"tiled_from_a_path_in_japanese", 300, 200, L"1", L"", L"壁紙 ﾃｽﾄ.bmp"},
-    {"centred_from_a_path_mixing_Cyrillic_CJK_and_U_1F5BC", 641, 480, L"0", L"",
+    {"tiled_from_a_path_in_japanese", 300, 200, L"1", &Rgb24, L"", L"壁紙 ﾃｽﾄ.bmp"},
+    {"centred_from_a_path_mixing_Cyrillic_CJK_and_U_1F5BC", 641, 480, L"0", &Rgb24, L"",
      L"Обои 壁紙 🖼.bmp"},
     // An NTFS name may hold a surrogate without its pair.
-    {"tiled_from_a_path_with_an_unpaired_surrogate", 300, 200, L"1", L"", L"壁紙 \xDC00.bmp", true},
+    {"tiled_from_a_path_with_an_unpaired_surrogate", 300, 200, L"1", &Rgb24, L"",
+     L"壁紙 \xDC00.bmp", true},
     // Windows counts MAX_PATH in the full path it builds, not in the name as given.
-    {"centred_from_a_path_longer_than_MAX_PATH_that_resolves_shorter", 641, 480, L"0", L"", nullptr,
-     false, ALongWayTo},
+    {"centred_from_a_path_longer_than_MAX_PATH_that_resolves_shorter", 641, 480, L"0", &Rgb24, L"",
+     nullptr, false, ALongWayTo},
     // Under 64-bit Windows the file is in the 64-bit system folder, which the desktop shows: the
     // one open of the wallpaper is not sent to the 32-bit programs' SysWOW64.
-    {"tiled_from_the_system_folder", 300, 200, L"1", L"", L"zandrel-e2e-wallpaper.bmp", false,
-     nullptr, true},
+    {"tiled_from_the_system_folder", 300, 200, L"1", &Rgb24, L"", L"zandrel-e2e-wallpaper.bmp",
+     false, nullptr, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Wallpapers, PictureTest, ::testing::ValuesIn(Pictures),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-using CoverTest = ZandrelTest;
+class CoverTest : public ZandrelTest, public ::testing::WithParamInterface<PictureCase> {};
 
-// The cover stays above a window activated after it; what a later topmost window hid of it shows
-// the picture again once that window is gone.
-TEST_F(CoverTest, StaysAboveLaterWindowsAndRepaintsWhatATopmostOneHid)
+// The cover stays above a window activated after it, and what a later topmost window hid of it
+// shows the picture again once that window is gone. (Wine shows it again from its own copy of the
+// window's pixels, without asking the window to paint.) A part that the system asks it to paint
+// again, across the edges of the copy and the fill or of four copies, it paints as it was.
+TEST_P(CoverTest, StaysAboveLaterWindowsAndRepaintsWhatWasHidAndWhatTheSystemAsksFor)
 {
-    Settings.SetString(L"Wallpaper",
-                       WriteTestFile(L"tiles.bmp", bmp::Rgb24(300, 200, bmp::Pattern)));
-    Settings.SetString(L"TileWallpaper", L"1");
+    const PictureCase& c = GetParam();
+    SetWallpaper(Settings, c, Widen(c.Name) + L".bmp");
     Start();
     HWND form = WaitForForm();
     ASSERT_NE(form, nullptr) << Windows();
     const RECT screen{0, 0, ScreenWidth(), ScreenHeight()};
-    const RECT probeArea{100, 100, 300, 250};
-    const auto picture = [](int x, int y) { return bmp::Pattern(x % 300, y % 200); };
-    ASSERT_TRUE(ScreenShows(screen, picture, "tiles_before"));
+    const auto picture = Expected(c);
+    const std::string name = std::string("cover_") + c.Name;
+    ASSERT_TRUE(ScreenShows(screen, picture, name + "_before"));
     {
         Process later(ProbeExe(), L"--not-topmost");
         HWND window = nullptr;
@@ -205,24 +283,37 @@ TEST_F(CoverTest, StaysAboveLaterWindowsAndRepaintsWhatATopmostOneHid)
         EXPECT_EQ(z.front(), form);
     }
     {
-        Process above(ProbeExe());
+        // In a colour of neither the picture nor the fill, over the edges of both: (100, 100) to
+        // (300, 250).
+        Process above(ProbeExe(), L"--colour FF00FF");
         ASSERT_TRUE(WaitUntil([&] {
             HWND window = FindOwnedWindow(above, nullptr);
             return window && GetForegroundWindow() == window;
         }));
-        const std::uint32_t probeColour = Rgb(TestBackground);
         ASSERT_TRUE(ScreenShows(
-            probeArea, [=](int, int) { return probeColour; }, "tiles_hidden"));
+            RECT{100, 100, 300, 250}, [](int, int) { return 0xFF00FFu; }, name + "_hidden"));
         Tap(VK_ESCAPE);
         ASSERT_EQ(above.WaitForExit(), DWORD(0x10000 | VK_ESCAPE));
     }
-    EXPECT_TRUE(ScreenShows(screen, picture, "tiles_after"));
+    EXPECT_TRUE(ScreenShows(screen, picture, name + "_after"));
+    const RECT part{150, 100, 350, 250};
+    ASSERT_TRUE(InvalidateRect(form, &part, FALSE));
+    EXPECT_TRUE(WaitUntil([&] { return !GetUpdateRect(form, nullptr, FALSE); }))
+        << "the form did not paint the part it was asked to";
+    EXPECT_TRUE(ScreenShows(screen, picture, name + "_repainted"));
     EXPECT_TRUE(Zandrel->Running());
     MoveMouse(ScreenWidth() / 2, ScreenHeight() / 2);
     Press(Button::Left);
     Release(Button::Left);
     EXPECT_TRUE(EndsWithExitCode0());
 }
+
+// On the 1024 x 768 test display the copy lies at (191, 144); the tiles' edges at x = 300 and
+// y = 200 cross the part painted again.
+const PictureCase Covers[] = {{"centred", 641, 480, L"0"}, {"tiled", 300, 200, L"1"}};
+
+INSTANTIATE_TEST_SUITE_P(Pictures, CoverTest, ::testing::ValuesIn(Covers),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 // -----------------------------------------------------------------------------------------------
 

@@ -484,6 +484,21 @@ Screenshot CaptureScreen()
     return shot;
 }
 
+std::uint32_t AsShown(std::uint32_t colour)
+{
+    static const int depth = [] {
+        HDC screen = GetDC(nullptr);
+        const int bits = GetDeviceCaps(screen, BITSPIXEL);
+        ReleaseDC(nullptr, screen);
+        return bits;
+    }();
+    if (depth != 16)
+        return colour;
+    const std::uint32_t r = (colour >> 19) & 0x1F, g = (colour >> 10) & 0x3F,
+                        b = (colour >> 3) & 0x1F;
+    return ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
+}
+
 std::uint32_t Rgb(COLORREF colour)
 {
     return (std::uint32_t(GetRValue(colour)) << 16) | (std::uint32_t(GetGValue(colour)) << 8) |

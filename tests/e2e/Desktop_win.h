@@ -146,5 +146,14 @@ struct Screenshot {
 };
 Screenshot CaptureScreen();
 std::uint32_t Rgb(COLORREF colour); // a COLORREF as 0x00RRGGBB
+// A colour (0x00RRGGBB) as CaptureScreen gives it back once GDI has painted it on the screen: on a
+// screen of 24 or 32 bits a pixel, the colour itself. On one of 16 bits (5-6-5), Wine keeps the
+// top 5 bits of red and of blue and the top 6 of green, dropping the rest, and the capture into 32
+// bits widens each channel again by repeating its top bits below them: a 5-bit level L reads back
+// as L << 3 | L >> 2 (0, 8, 16, 24, 33, ..., 247, 255), a 6-bit one as L << 2 | L >> 4 (0, 4, ...,
+// 60, 65, ..., 255). So found by painting every value of each channel on a 16-bit Xvfb display,
+// from a 24-bit DIB (SetDIBitsToDevice, StretchDIBits, a BitBlt from a DIB section, a pattern
+// brush), an 8-bit one and solid brushes, and capturing it: every way gave the same.
+std::uint32_t AsShown(std::uint32_t colour);
 
 } // namespace e2e

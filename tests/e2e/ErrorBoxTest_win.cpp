@@ -163,11 +163,48 @@ void SetFile(ErrorBoxTest& t, const wchar_t* name, const bmp::Bytes& bytes)
     t.Registry().SetString(L"TileWallpaper", L"1");
 }
 
+// A valid picture of 12,342 bytes (64 x 64 at 24 bits) on a medium that fails past its first
+// 4096 bytes: the file system of failing media that the build's fixture mounts
+// (scripts/failing-media), where the name says how the file fails. Under Wine the read that starts
+// at byte 4096 fails with ERROR_NOT_READY (21) for "eio-after-4096-", and gives 0 bytes for
+// "eof-after-4096-", whose length is still the whole file's.
+std::wstring SetOnAFailingMedium(ErrorBoxTest& t, const std::wstring& name)
+{
+    const std::wstring dir = WindowsPath(Widen(E2E_FAILING_MEDIA_DIR));
+    const bmp::Bytes picture = bmp::Rgb24(64, 64, bmp::Pattern);
+    WriteFileAt(dir + L"\\files\\" + name, picture);
+    const std::wstring path = dir + L"\\mount\\" + name;
+    WIN32_FILE_ATTRIBUTE_DATA served{};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &served)) {
+        // Not mounted: the fixture says why when this machine has no FUSE.
+        HANDLE why = CreateFileW((dir + L"\\unavailable").c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (why == INVALID_HANDLE_VALUE) {
+            ADD_FAILURE() << "the file system of failing media does not serve " << Narrow(path)
+                          << " (Win32 error " << GetLastError() << ")";
+            return {};
+        }
+        char text[512] = {};
+        DWORD got = 0;
+        ReadFile(why, text, sizeof text - 1, &got, nullptr);
+        CloseHandle(why);
+        std::string reason = text;
+        while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r'))
+            reason.pop_back();
+        t.Unarrangeable = "no file system of failing media on this machine: " + reason;
+        return {};
+    }
+    EXPECT_EQ(served.nFileSizeLow, picture.size()) << "the length the medium gives";
+    t.Registry().SetString(L"Wallpaper", path);
+    t.Registry().SetString(L"TileWallpaper", L"0");
+    return ReadError;
+}
+
 TEST_P(ErrorBoxTest, ShowsOneErrorBoxThenTheStoredFormThatEndsTheRun)
 {
     const ErrorCase& c = GetParam();
     const std::wstring text = c.Arrange(*this);
-    if (HasFatalFailure())
+    if (HasFailure())
         return;
     if (!Unarrangeable.empty())
         GTEST_SKIP() << Unarrangeable;
@@ -329,6 +366,14 @@ const ErrorCase Errors[] = {
          SetFile(t, L"five.bmp", {'B', 'M', 0, 0, 0});
          return ReadError;
      },
+     Dismiss::Key},
+    // The medium fails after the headers and the first rows: whatever was read, the picture is
+    // not shown.
+    {"file_whose_medium_fails_to_read_past_4096_bytes",
+     [](ErrorBoxTest& t) { return SetOnAFailingMedium(t, L"eio-after-4096-wallpaper.bmp"); },
+     Dismiss::ClickOnImage},
+    {"file_whose_medium_ends_it_at_4096_bytes_of_its_length",
+     [](ErrorBoxTest& t) { return SetOnAFailingMedium(t, L"eof-after-4096-wallpaper.bmp"); },
      Dismiss::Key},
     {"header_of_124_bytes",
      [](ErrorBoxTest& t) {

@@ -1,15 +1,12 @@
-// zandrel_oom: zandrel as it is (app/Main.cpp, its entry point renamed ZandrelWinMain, and
-// app/Unit1.cpp), run with no memory: every allocation fails from the start of its entry point,
-// or, given --from-the-start, from before any start-up code of the program and its class library.
+// zandrel_oom: zandrel as it is (RunProgram), run with no memory: every allocation fails from the
+// start of its entry point, or, given --from-the-start, from before any start-up code of the
+// program and its class library.
 #include "AllocationFailure.h"
+#include "Program.h"
 
 #include <windows.h>
 
 #include <cwchar>
-
-// Declared as <windows.h> declares WinMain, with C linkage.
-extern "C" int WINAPI ZandrelWinMain(HINSTANCE Instance, HINSTANCE PrevInstance, LPSTR CmdLine,
-                                     int CmdShow);
 
 namespace {
 
@@ -25,8 +22,8 @@ TFailFromTheStart failFromTheStart __attribute__((init_priority(101)));
 
 } // namespace
 
-int WINAPI WinMain(HINSTANCE Instance, HINSTANCE PrevInstance, LPSTR CmdLine, int CmdShow)
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
     allocation::FailFrom(0);
-    return ZandrelWinMain(Instance, PrevInstance, CmdLine, CmdShow);
+    return RunProgram();
 }

@@ -2,10 +2,10 @@
 // driver observes of another process (its cursor, its message box, its pixels, the keys it sees
 // held) is what that process did.
 //
-//   e2e_probe [--hide-cursor] [--box TEXT] [--not-topmost]
+//   e2e_probe [--hide-cursor] [--box TEXT] [--not-topmost] [--colour RRGGBB]
 //
 // It shows an active 200 x 150 pop-up at (100, 100), topmost unless told, painted in the desktop
-// background colour,
+// background colour or the colour given,
 // hides the cursor and shows a message box (caption "probe") when asked; a left press captures the
 // mouse. It ends at the first key-down or mouse-button release, with an exit code that tells what
 // it received:
@@ -15,9 +15,12 @@
 
 #include <shellapi.h>
 
+#include <cwchar>
 #include <string>
 
 namespace {
+
+COLORREF colour = CLR_INVALID; // the desktop's unless given
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -43,7 +46,8 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_ERASEBKGND: {
         RECT r;
         GetClientRect(window, &r);
-        HBRUSH brush = CreateSolidBrush(GetSysColor(COLOR_BACKGROUND));
+        HBRUSH brush =
+            CreateSolidBrush(colour == CLR_INVALID ? GetSysColor(COLOR_BACKGROUND) : colour);
         FillRect(HDC(wParam), &r, brush);
         DeleteObject(brush);
         return 1;
@@ -69,6 +73,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
             topmost = false;
         else if (arg == L"--box" && i + 1 < argc)
             boxText = argv[++i];
+        else if (arg == L"--colour" && i + 1 < argc) {
+            const unsigned long rgb = std::wcstoul(argv[++i], nullptr, 16);
+            colour = RGB(rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF);
+        }
     }
 
     WNDCLASSW wc{};

@@ -1,16 +1,13 @@
-// zandrel_refused: zandrel as it is (app/Main.cpp, its entry point renamed ZandrelWinMain, and
-// app/Unit1.cpp) on a desktop that refuses it the application window, as Windows refuses a window
-// when the desktop's heap is exhausted: from before any start-up code of the program and its
-// class library, a CBT hook on the thread makes the creation of every window of the class
-// TApplication fail (CreateWindowEx gives null when the hook vetoes HCBT_CREATEWND). Windows of
-// other classes, the error box among them, are made as usual.
+// zandrel_refused: zandrel as it is (RunProgram) on a desktop that refuses it the application
+// window, as Windows refuses a window when the desktop's heap is exhausted: from before any
+// start-up code of the program and its class library, a CBT hook on the thread makes the creation
+// of every window of the class TApplication fail (CreateWindowEx gives null when the hook vetoes
+// HCBT_CREATEWND). Windows of other classes, the error box among them, are made as usual.
+#include "Program.h"
+
 #include <windows.h>
 
 #include <cwchar>
-
-// Declared as <windows.h> declares WinMain, with C linkage.
-extern "C" int WINAPI ZandrelWinMain(HINSTANCE Instance, HINSTANCE PrevInstance, LPSTR CmdLine,
-                                     int CmdShow);
 
 namespace {
 
@@ -36,7 +33,4 @@ TRefusingDesktop refusingDesktop __attribute__((init_priority(101)));
 
 } // namespace
 
-int WINAPI WinMain(HINSTANCE Instance, HINSTANCE PrevInstance, LPSTR CmdLine, int CmdShow)
-{
-    return ZandrelWinMain(Instance, PrevInstance, CmdLine, CmdShow);
-}
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return RunProgram(); }

@@ -33,11 +33,6 @@ const std::wstring& FilesDir()
     return path;
 }
 
-std::wstring WriteTestFile(const std::wstring& name, const bmp::Bytes& bytes)
-{
-    return WriteFileAt(FilesDir() + L"\\" + name, bytes);
-}
-
 std::wstring WriteFileAt(const std::wstring& path, const bmp::Bytes& bytes)
 {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -50,6 +45,11 @@ std::wstring WriteFileAt(const std::wstring& path, const bmp::Bytes& bytes)
     if (!ok || written != bytes.size())
         throw std::runtime_error("cannot write " + Narrow(path));
     return path;
+}
+
+std::wstring WriteTestFile(const std::wstring& name, const bmp::Bytes& bytes)
+{
+    return WriteFileAt(FilesDir() + L"\\" + name, bytes);
 }
 
 std::string WhyTheFileCannotBeMade(const std::wstring& name)
@@ -70,7 +70,7 @@ Mismatches Compare(const Screenshot& shot, const RECT& area,
     Mismatches m;
     for (int y = area.top; y < area.bottom; ++y)
         for (int x = area.left; x < area.right; ++x) {
-            const std::uint32_t want = expected(x, y);
+            const std::uint32_t want = AsShown(expected(x, y));
             const std::uint32_t got = shot.At(x, y);
             if (got == want)
                 continue;

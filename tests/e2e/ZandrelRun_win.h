@@ -20,7 +20,7 @@ const std::wstring& ProbeExe();
 const std::wstring& FilesDir();
 // Writes a file into FilesDir() and gives its path.
 std::wstring WriteTestFile(const std::wstring& name, const bmp::Bytes& bytes);
-// Writes a file at the path and gives the path.
+// Writes the file at path, replacing any that is there, and gives the path.
 std::wstring WriteFileAt(const std::wstring& path, const bmp::Bytes& bytes);
 // Why a file of that name cannot be made in FilesDir() (the file system refuses the name, say),
 // with the Win32 error; empty when it can, and then the file exists, empty.
@@ -29,7 +29,8 @@ std::string WhyTheFileCannotBeMade(const std::wstring& name);
 // The desktop colour the tests set, so that a fill in the prefix's own colour shows.
 constexpr COLORREF TestBackground = RGB(0x3A, 0x6E, 0xA5);
 
-// The pixels of a capture that differ from what is expected, with the first few of them.
+// The pixels of a capture that differ from what is expected, with the first few of them; the
+// colours expected are those painted, which the screen shows as AsShown says.
 struct Mismatches {
     long Count = 0;
     std::string First;

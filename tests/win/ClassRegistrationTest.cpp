@@ -1,6 +1,5 @@
-// A program that names TImage nowhere but in a layout. The image class reaches it all the same:
-// every program that links the class library takes in ExtCtrls' registration, which nothing
-// refers to, and registering works whatever order the units start in.
+// A program that names TImage nowhere but in a layout: the layout creates one all the same, as the
+// form resource's reader knows the class library's controls by name.
 #include "Controls.h"
 #include "FormResource.h"
 #include "Forms.h"

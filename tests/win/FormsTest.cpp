@@ -119,35 +119,46 @@ TEST_F(FormCreation, TheReferenceHoldsTheFormBeforeItsConstructorRunsAndOnCreate
     EXPECT_STREQ(caption, "Creation");
 }
 
-TEST_F(FormCreation, AThrowingConstructorEmptiesTheReferenceAgain)
+// A creation that fails, in the form's constructor or for want of its layout: the exception goes
+// on, the reference is empty again, and the application owns nothing more, not even a window.
+TEST_F(FormCreation, AFailedCreationEmptiesTheReferenceAgainAndLeavesNothing)
 {
-    TCreationForm* reference = nullptr;
-    TCreationForm::Watched = &reference;
-    TCreationForm::ThrowInConstructor = true;
-    const int components = Application->ComponentCount();
-    try {
-        MakeForm<TCreationForm>(Application, reference);
-        FAIL() << "the creation succeeded";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), "constructor failed");
+    TCreationForm* creationForm = nullptr;
+    TNoLayoutForm* noLayoutForm = nullptr;
+    const struct {
+        const char* Name;
+        std::function<void()> Create;
+        void* const* Reference;
+        std::string Message;
+        bool ResNotFound;
+        const char* WindowClass;
+    } rows[] = {
+        {"a constructor that throws",
+         [&] {
+             TCreationForm::Watched = &creationForm;
+             TCreationForm::ThrowInConstructor = true;
+             MakeForm<TCreationForm>(Application, creationForm);
+         },
+         reinterpret_cast<void* const*>(&creationForm), "constructor failed", false,
+         "TCreationForm"},
+        {"no layout", [&] { MakeForm<TNoLayoutForm>(Application, noLayoutForm); },
+         reinterpret_cast<void* const*>(&noLayoutForm), "TNoLayoutForm ﾘｿｰｽが見つかりません", true,
+         "TNoLayoutForm"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        const int components = Application->ComponentCount();
+        try {
+            row.Create();
+            ADD_FAILURE() << "the creation succeeded";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), row.Message);
+            EXPECT_EQ(dynamic_cast<const EResNotFound*>(&e) != nullptr, row.ResNotFound);
+        }
+        EXPECT_EQ(*row.Reference, nullptr);
+        EXPECT_EQ(Application->ComponentCount(), components);
+        EXPECT_EQ(FindWindowA(row.WindowClass, nullptr), nullptr);
     }
-    EXPECT_EQ(reference, nullptr);
-    EXPECT_EQ(Application->ComponentCount(), components);
-}
-
-TEST_F(FormCreation, AMissingLayoutRaisesEResNotFoundAndEmptiesTheReference)
-{
-    TNoLayoutForm* reference = nullptr;
-    const int components = Application->ComponentCount();
-    try {
-        MakeForm<TNoLayoutForm>(Application, reference);
-        FAIL() << "the creation succeeded";
-    } catch (const EResNotFound& e) {
-        EXPECT_EQ(e.Message(), "TNoLayoutForm ﾘｿｰｽが見つかりません");
-    }
-    EXPECT_EQ(reference, nullptr);
-    EXPECT_EQ(Application->ComponentCount(), components);
-    EXPECT_EQ(FindWindowA("TNoLayoutForm", nullptr), nullptr);
 }
 
 TEST_F(FormCreation, AnExceptionFromOnCreateIsReportedAndTheCreationCompletes)

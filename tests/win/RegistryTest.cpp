@@ -365,13 +365,30 @@ TEST_F(StandInUser, AMissingDesktopKeyGivesEmptySettingsAndIsNotCreated)
     EXPECT_FALSE(Exists("User\\control panel"));
 }
 
+// The key and the values are found whatever the case of their stored names, as the registry
+// matches names.
 TEST_F(StandInUser, TheDesktopKeyIsFoundWhateverTheCaseOfItsStoredName)
 {
-    const TKeyHandle desktop = Make("User\\CONTROL PANEL\\DESKTOP");
-    Put(desktop.get(), "WALLPAPER", REG_SZ, Text(u"C:\\upper.bmp\0"s));
-    Put(desktop.get(), "tilewallpaper", REG_SZ, Text(u"0\0"s));
-    TRegistry reg;
-    EXPECT_EQ(SettingsOutcome(reg), "Wallpaper \"C:\\upper.bmp\", TileWallpaper \"0\", wpCentre");
+    const struct {
+        const char* Key;
+        const char* Wallpaper;
+        const char* Tile;
+    } rows[] = {
+        {"CONTROL PANEL\\DESKTOP", "WALLPAPER", "tilewallpaper"},
+        {"Control Panel\\Desktop", "Wallpaper", "TileWallpaper"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Key);
+        {
+            const TKeyHandle desktop = Make((std::string("User\\") + row.Key).c_str());
+            Put(desktop.get(), row.Wallpaper, REG_SZ, Text(u"C:\\found.bmp\0"s));
+            Put(desktop.get(), row.Tile, REG_SZ, Text(u"0\0"s));
+        }
+        TRegistry reg;
+        EXPECT_EQ(SettingsOutcome(reg),
+                  "Wallpaper \"C:\\found.bmp\", TileWallpaper \"0\", wpCentre");
+        ASSERT_EQ(RegDeleteTreeA(Scratch(), "User\\control panel"), ERROR_SUCCESS);
+    }
 }
 
 // The prefix's own HKCU\Control Panel\Desktop, its "Wallpaper" and "TileWallpaper" saved before
@@ -467,26 +484,6 @@ TEST_F(DesktopKey, ReadsBothValuesAsTextAndStopsAtTheFirstThatIsNot)
         TRegistry reg;
         EXPECT_EQ(SettingsOutcome(reg), row.outcome);
     }
-}
-
-TEST_F(DesktopKey, FindsTheKeyUnderItsStoredNameInOtherCase)
-{
-    // The prefix stores "Control Panel\Desktop"; the reader asks for it in lower case.
-    char name[256];
-    DWORD length = sizeof name;
-    std::string stored;
-    for (DWORD i = 0; RegEnumKeyExA(HKEY_CURRENT_USER, i, name, &length, nullptr, nullptr, nullptr,
-                                    nullptr) == ERROR_SUCCESS;
-         ++i, length = sizeof name)
-        if (lstrcmpiA(name, "control panel") == 0)
-            stored = name;
-    ASSERT_FALSE(stored.empty());
-    ASSERT_NE(stored, "control panel") << "the stored name is already in lower case";
-
-    Set("Wallpaper", std::make_pair(DWORD(REG_SZ), Text(u"C:\\found.bmp\0"s)));
-    Set("TileWallpaper", std::make_pair(DWORD(REG_SZ), Text(u"0\0"s)));
-    TRegistry reg;
-    EXPECT_EQ(SettingsOutcome(reg), "Wallpaper \"C:\\found.bmp\", TileWallpaper \"0\", wpCentre");
 }
 
 TEST_F(DesktopKey, ReadsBeneathTheCurrentUserWhateverRootTheReaderHad)

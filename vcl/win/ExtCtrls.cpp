@@ -2,22 +2,7 @@
 // GDI from what was drawn on it.
 #include "ExtCtrls.h"
 
-#include "FormResource.h"
-
 #include <algorithm>
-
-// Layouts create images by name. The entry has a name of its own for the link: nothing refers to
-// this file for the sake of its registration, so vcl/CMakeLists.txt has every program that links
-// the library take the file in, even one that names TImage nowhere but in a layout.
-extern "C" TRegisteredClass zandrel_ImageClass asm("zandrel_ImageClass");
-TRegisteredClass zandrel_ImageClass{
-    "TImage", [](TComponent* Owner) -> TControl* { return new TImage(Owner); }};
-
-namespace {
-const struct TImageRegistrar {
-    TImageRegistrar() { RegisterControlClass(zandrel_ImageClass); }
-} imageRegistrar;
-} // namespace
 
 TImage::TImage(TComponent* AOwner) : TGraphicControl(AOwner)
 {

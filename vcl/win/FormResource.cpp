@@ -3,20 +3,18 @@
 
 #include "Consts.h"
 #include "Controls.h"
+#include "ExtCtrls.h"
 #include "SysUtils.h"
 
 #include <windows.h>
 
 namespace {
 
-// Constant-initialised, so empty before any unit's start-up code runs.
-const TRegisteredClass* registeredClasses = nullptr;
-
-const TRegisteredClass* FindControlClass(const std::string& Name)
+// A new control of the class named, owned by Owner; null for a class that no layout can create.
+TControl* CreateControl(const std::string& ClassName, TComponent* Owner)
 {
-    for (const TRegisteredClass* c = registeredClasses; c; c = c->Next)
-        if (Name == c->Name)
-            return c;
+    if (ClassName == "TImage")
+        return new TImage(Owner);
     return nullptr;
 }
 
@@ -35,12 +33,10 @@ void ReadObject(TFormReader& Reader, TControl* Control, const TFormObject& Objec
             Reader.Error(child.Line, "a " + Object.ClassName + " cannot hold controls");
         if (child.Name == root->Name() || root->FindComponent(child.Name))
             Reader.Error(child.Line, "a second component named " + child.Name);
-        const TRegisteredClass* registered = FindControlClass(child.ClassName);
-        if (!registered)
-            Reader.Error(child.Line, "unknown class " + child.ClassName);
-
         // The form owns every control of its layout, and destroys it if the reading fails.
-        TControl* control = registered->Create(root);
+        TControl* control = CreateControl(child.ClassName, root);
+        if (!control)
+            Reader.Error(child.Line, "unknown class " + child.ClassName);
         control->SetParent(parent);
         for (const TPublishedField& field : Reader.Class().Fields)
             if (child.Name == field.Name && !field.Bind(root, control))
@@ -69,10 +65,4 @@ void ReadForm(TWinControl* Form, const TPublishedClass& Class, const std::string
     const TFormObject root = ParseFormLayout(Text, Class.ClassName);
     TFormReader reader(Form, Class);
     ReadObject(reader, Form, root);
-}
-
-void RegisterControlClass(TRegisteredClass& Class)
-{
-    Class.Next = registeredClasses;
-    registeredClasses = &Class;
 }

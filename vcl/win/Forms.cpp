@@ -1,17 +1,17 @@
-// Forms and the application over Win32: the form's window, the message loop and the error box.
+// Forms and the application over Win32: the form's window, the application's window and message
+// loop, and the process's start and end.
 #include "Forms.h"
 
+#include "ErrorBox.h"
 #include "FormLayout.h"
 #include "FormResource.h"
 #include "WideStrUtils_win.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <cwchar>
 #include <iterator>
 #include <new>
-#include <vector>
 
 namespace {
 
@@ -28,110 +28,6 @@ std::string ModuleTitle()
     if (dot != std::string::npos)
         name.erase(dot);
     return name;
-}
-
-// A text of the error box as UTF-16: in place when it fits, on the heap only when it is longer,
-// and cut to what fits in place when not even the heap has room. The box reports every failure,
-// the memory running out among them, so it must not need memory to show.
-class TBoxText {
-public:
-    TBoxText() = default;
-    TBoxText(const TBoxText&) = delete;
-    TBoxText& operator=(const TBoxText&) = delete;
-    ~TBoxText() { delete[] heap_; }
-
-    // Room for Count characters, the closing NUL among them, or for as many as can be had.
-    std::size_t Reserve(std::size_t Count)
-    {
-        if (Count > std::size(local_))
-            heap_ = new (std::nothrow) wchar_t[Count];
-        return heap_ ? Count : std::size(local_);
-    }
-    wchar_t* Data() { return heap_ ? heap_ : local_; }
-
-private:
-    wchar_t local_[512];
-    wchar_t* heap_ = nullptr;
-};
-
-// The message of an error box: Message (UTF-8) followed by ".".
-void SetBoxMessage(TBoxText& Text, const char* Message)
-{
-    // Each byte of UTF-8 gives at most one unit of UTF-16.
-    const std::size_t bytes = std::strlen(Message);
-    const std::size_t room = Text.Reserve(bytes + 2) - 2; // the period and the NUL
-    std::size_t taken = std::min(bytes, room);
-    // A text that must be cut is cut between two characters.
-    while (taken > 0 && taken < bytes && (Message[taken] & 0xC0) == 0x80)
-        --taken;
-    wchar_t* text = Text.Data();
-    const int length =
-        taken ? MultiByteToWideChar(CP_UTF8, 0, Message, int(taken), text, int(room)) : 0;
-    text[length] = L'.';
-    text[length + 1] = L'\0';
-}
-
-// The windows that an error box disables, to be enabled again after it. The first ones are kept
-// in place, any more on the heap; a window for which there is no room is not disabled.
-class TDisabledWindows {
-public:
-    bool Disable(HWND Window) noexcept
-    {
-        if (count_ < std::size(first_)) {
-            first_[count_++] = Window;
-        } else {
-            try {
-                more_.push_back(Window);
-            } catch (...) {
-                return false;
-            }
-        }
-        EnableWindow(Window, FALSE);
-        return true;
-    }
-
-    // The windows that still exist.
-    void EnableAgain() const
-    {
-        const auto enable = [](HWND window) {
-            if (IsWindow(window))
-                EnableWindow(window, TRUE);
-        };
-        std::for_each(first_, first_ + count_, enable);
-        std::for_each(more_.begin(), more_.end(), enable);
-    }
-
-private:
-    HWND first_[16];
-    std::size_t count_ = 0;
-    std::vector<HWND> more_;
-};
-
-BOOL CALLBACK DisableTaskWindow(HWND Window, LPARAM List)
-{
-    if (!IsWindowVisible(Window) || !IsWindowEnabled(Window))
-        return TRUE;
-    return reinterpret_cast<TDisabledWindows*>(List)->Disable(Window);
-}
-
-// The error box: Message (UTF-8) and ".", under Caption, with a stop icon and OK, owned by Owner.
-// While it is up, the thread's visible and enabled windows take no input; the window that was
-// active is active again after it.
-void ShowErrorBox(HWND Owner, const char* Message, const wchar_t* Caption)
-{
-    // MessageBoxW: the messages are UTF-8 and must appear as written whatever the system's
-    // code page is.
-    TBoxText text;
-    SetBoxMessage(text, Message);
-
-    const HWND active = GetActiveWindow();
-    TDisabledWindows disabled;
-    EnumThreadWindows(GetCurrentThreadId(), &DisableTaskWindow,
-                      reinterpret_cast<LPARAM>(&disabled));
-    MessageBoxW(Owner, text.Data(), Caption, MB_OK | MB_ICONSTOP);
-    disabled.EnableAgain();
-    if (active && IsWindow(active))
-        SetActiveWindow(active);
 }
 
 // The shutdown that Run registers for the process's exit: the forms leave the screen, then they

@@ -135,11 +135,6 @@ public:
     HWND Handle() const { return WindowHandle(); }
     // Null until the first form has been created, then that form.
     TForm* MainForm() const { return mainForm_; }
-    // Always true: Run shows the main form. Nothing reads it; it names what the program relies on.
-    bool ShowMainForm() const { return true; }
-    // True once the message loop has taken the quit message. The loop tests the field itself;
-    // kept for a program that runs a loop of its own with ProcessMessages.
-    bool Terminated() const { return terminated_; }
 
     template <class T>
     void CreateForm(T*& Reference)

@@ -1,4 +1,4 @@
-// The platform services for the native (Linux) build, where the portable part is tested.
+// The platform services for the native (POSIX) build, where the portable part is tested.
 #include "Platform.h"
 
 #include "Consts.h"
