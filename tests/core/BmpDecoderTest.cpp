@@ -377,6 +377,61 @@ Bytes WithPixelOffset(Bytes file, std::uint32_t offset)
 
 } // namespace
 
+// The picture keeps the file's depth wherever the system paints it at that depth, so that it takes
+// no more memory than the file's pixels need; 16 bits, other masks and RLE pictures whose table
+// has no black for the pixels the stream skips become 32 bits. Skipped pixels are black whichever.
+TEST(DecodeBmp, KeepsTheFilesDepthWhereTheSystemPaintsIt)
+{
+    std::vector<std::uint32_t> noBlack(256, 0x808080);
+    std::vector<std::uint32_t> blackAt0 = noBlack, blackAt7 = noBlack;
+    blackAt0[0] = 0;
+    blackAt7[7] = 0;
+    // A run of two pixels of index 1, then the end of the picture: the other pixels are skipped.
+    const Bytes run = {2, 1, 0, 1};
+    const struct {
+        const char* Name;
+        Bytes File;
+        unsigned BitCount;
+    } rows[] = {
+        {"1 bit",
+         File(Info(9, 2, 1), Table(2),
+              PackRows(1, {Rows::value_type(9, 1), Rows::value_type(9, 0)})),
+         1},
+        {"4 bits", File(Info(3, 1, 4), Table(16), PackRows(4, {{1, 2, 3}})), 4},
+        {"8 bits", File(Info(3, 1, 8), Table(256), PackRows(8, {{1, 2, 3}})), 8},
+        {"24 bits", File(Info(3, 1, 24), {}, PackRows(24, {{1, 2, 3}})), 24},
+        {"32 bits", File(Info(3, 1, 32), {}, PackRows(32, {{1, 2, 3}})), 32},
+        {"32 bits, BI_RGB's masks given",
+         File(Info(3, 1, 32, BI_BITFIELDS), Masks(0xFF0000, 0xFF00, 0xFF),
+              PackRows(32, {{1, 2, 3}})),
+         32},
+        {"16 bits", File(Info(3, 1, 16), {}, PackRows(16, {{1, 2, 3}})), 32},
+        {"RLE8, the table's first entry black",
+         File(Info(4, 2, 8, BI_RLE8), bmp::Palette(blackAt0), run), 8},
+        {"RLE8, room past the table's colours",
+         File(Info(4, 2, 8, BI_RLE8, 9), bmp::Palette(std::vector<std::uint32_t>(9, 0x808080)),
+              run),
+         8},
+        {"RLE8, a black entry inside", File(Info(4, 2, 8, BI_RLE8), bmp::Palette(blackAt7), run),
+         8},
+        {"RLE8, no black at all", File(Info(4, 2, 8, BI_RLE8), bmp::Palette(noBlack), run), 32},
+        {"RLE4, room past the table's colours",
+         File(Info(4, 2, 4, BI_RLE4, 5), bmp::Palette(std::vector<std::uint32_t>(5, 0x808080)),
+              {2, 0x12, 0, 1}),
+         4},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        const TBmpImage image = DecodeBmp(row.File.data(), row.File.size());
+        ASSERT_NE(image.Pixels, nullptr);
+        EXPECT_EQ(image.Pixels->BitCount(), row.BitCount);
+        if (row.File[30] == BI_RLE8 || row.File[30] == BI_RLE4) {
+            EXPECT_EQ(image.Pixels->At(3, 1), 0u) << "a skipped pixel";
+            EXPECT_EQ(image.Pixels->At(1, 1), 0x808080u) << "a pixel of the run";
+        }
+    }
+}
+
 TEST(DecodeBmp, WithAnUnusablePixelOffsetThePixelsFollowTheStoredTable)
 {
     for (const DecodeCase& c : StoredTableCases()) {
