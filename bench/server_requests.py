@@ -118,6 +118,9 @@ def fmt(x):
 def table(runs):
     by_program = {name: [r for r in runs if r.program == name] for name, _ in PROGRAMS}
     programs = [name for name, _ in PROGRAMS if by_program[name]]
+    if not programs:
+        return ["No run of " + ", ".join(exe for _, exe in PROGRAMS) + " started by another "
+                "Windows program is in the trace."]
     whole = {p: median_counts(by_program[p], lambda r: r.to_cover + r.after_cover)
              for p in programs}
     to_cover = {p: statistics.median(sum(r.to_cover.values()) for r in by_program[p])
