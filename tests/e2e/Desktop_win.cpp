@@ -393,8 +393,10 @@ void RunXdotool(const std::string& arguments)
 {
     // Wine starts a Unix program given by its Z: path as it starts a Windows one, but the handle
     // it gives for it cannot be waited on: the shell leaves a mark in a file when xdotool has
-    // done its work, and the mark is what is waited for.
-    const std::string marker = std::string(E2E_FILES_DIR).substr(2) + "/xdotool.done";
+    // done its work, and the mark is what is waited for. The mark's name is the driver's own, as
+    // another driver may be holding keys on its own display at the same time.
+    const std::string marker = std::string(E2E_FILES_DIR).substr(2) + "/xdotool-" +
+                               std::to_string(GetCurrentProcessId()) + ".done";
     const std::wstring markerPath = WindowsPath(Widen("Z:" + marker));
     CreateDirectoryW(WindowsPath(Widen(E2E_FILES_DIR)).c_str(), nullptr);
     DeleteFileW(markerPath.c_str());
