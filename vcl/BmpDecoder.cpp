@@ -746,20 +746,16 @@ void TBmpStream::Read(std::uint8_t* To, std::size_t Count)
 {
     if (Count > Left())
         throw EReadError(Consts::SReadError);
-    const std::size_t buffered = std::min(Count, end_ - next_);
-    std::memcpy(To, buffer_.get() + next_, buffered);
-    next_ += buffered;
-    position_ += buffered;
-    To += buffered;
-    Count -= buffered;
-    if (Count == 0)
-        return;
-    if (Count >= capacity_) {
-        source_.Read(To, Count);
-    } else {
-        Fill(Count);
-        std::memcpy(To, buffer_.get(), Count);
-        next_ = Count;
+    // Through the buffer, a buffer's worth at a time: the system then writes only to memory the
+    // program has touched already, and each page of the picture is first touched by the copy.
+    while (Count > 0) {
+        if (next_ == end_)
+            Fill(std::min(Count, capacity_));
+        const std::size_t n = std::min(Count, end_ - next_);
+        std::memcpy(To, buffer_.get() + next_, n);
+        next_ += n;
+        position_ += n;
+        To += n;
+        Count -= n;
     }
-    position_ += Count;
 }

@@ -63,8 +63,7 @@ struct TBmpImage {
 };
 
 // A file of a known length read in file order through one buffer that is reused, beginning with
-// the bytes of its headers that the reader has taken already. Large reads go straight to where
-// they are wanted; the buffer serves the small ones.
+// the bytes of its headers that the reader has taken already.
 class TBmpStream {
 public:
     static constexpr std::size_t DefaultCapacity = std::size_t(64) << 10;
