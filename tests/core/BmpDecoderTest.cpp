@@ -881,8 +881,9 @@ TEST(DecodeBmpStreamed, AFileThatEndsBeforeItsLengthOrFailsGivesTheReadErrorWher
             for (const bool fails : {false, true}) {
                 SCOPED_TRACE((fails ? "fails at " : "ends at ") + std::to_string(until));
                 TBrokenSource rest(file, until, fails);
-                EXPECT_STREQ(NameOf(::OutcomeOf(
-                                 [&] { DecodeStreamed(file, rest, TBmpStream::MinCapacity); })),
+                EXPECT_STREQ(NameOf(::OutcomeOf([&, &file = file] {
+                                 DecodeStreamed(file, rest, TBmpStream::MinCapacity);
+                             })),
                              NameOf(Outcome::ReadError));
             }
     }
