@@ -240,7 +240,7 @@ public:
     {
         // Mask bits above the 16 of the pixel select nothing. A large picture pays for a table of
         // every 16-bit pixel: one look-up a pixel.
-        if (std::int64_t(width) * rows >= 4 * 65536) {
+        if (std::int64_t(width) * rows >= std::int64_t(4) * 65536) {
             all_.resize(65536);
             for (std::uint32_t p = 0; p < 65536; ++p)
                 all_[p] = channels_.Looked(p);
@@ -393,7 +393,8 @@ void DecodeRle(TBmpStream& in, bool rle4, TRleTarget& out, std::int64_t width, s
             const std::size_t present = std::min(bytes, in.Left());
             const std::uint8_t* p = in.Peek(present);
             const std::int64_t available =
-                rle4 ? std::min<std::int64_t>(value, 2 * present) : std::int64_t(present);
+                rle4 ? std::min<std::int64_t>(value, 2 * std::int64_t(present))
+                     : std::int64_t(present);
             const std::int64_t stop = std::min(x + available, width);
             for (std::int64_t i = x; i < stop; ++i) {
                 const std::int64_t k = i - x;

@@ -36,6 +36,7 @@ using F = TBmpFault;
 std::vector<std::uint32_t> Colours(int n)
 {
     std::vector<std::uint32_t> c;
+    c.reserve(std::size_t(n));
     for (int i = 0; i < n; ++i)
         c.push_back((std::uint32_t(i * 37 & 0xFF) << 16) | (std::uint32_t(i * 91 & 0xFF) << 8) |
                     std::uint32_t(255 - i));
@@ -328,7 +329,8 @@ std::vector<DecodeCase> StoredTableCases()
          {{Pal[4], Pal[1], 0}}},
         {"Info8Bit", File(Info(3, 2, 8), Table(256), PackRows(8, idx8)), 3, 2, Looked(idx8)},
         {"Info8Bit300Entries",
-         File(Info(3, 2, 8, BI_RGB, 300), Concat(Table(256), Bytes(44 * 4, 7)), PackRows(8, idx8)),
+         File(Info(3, 2, 8, BI_RGB, 300), Concat(Table(256), Bytes(std::size_t(44) * 4, 7)),
+              PackRows(8, idx8)),
          3, 2, Looked(idx8)},
         {"Info16BitTwoEntries", File(Info(3, 2, 16, BI_RGB, 2), Table(2), PackRows(16, rgb16)), 3,
          2, px16},
@@ -472,7 +474,7 @@ TEST(DecodeBmp, ReadsTheCoreHeaderSizesAsUnsigned)
     EXPECT_EQ(w.Height, 1);
     EXPECT_EQ(PixelsOf(w), Looked(oneRow));
 
-    const Bytes tall = File(Core(1, 40000, 24), {}, Bytes(4 * 40000, 0x40));
+    const Bytes tall = File(Core(1, 40000, 24), {}, Bytes(std::size_t(4) * 40000, 0x40));
     const TBmpImage t = DecodeBmp(tall.data(), tall.size());
     EXPECT_EQ(t.Width, 1);
     EXPECT_EQ(t.Height, 40000);
@@ -715,7 +717,8 @@ TEST(DecodeBmp, TheHeadersAndTheLengthAloneDecideEveryRefusal)
         for (const DecodeCase& c : cases)
             files.emplace_back(c.Name, c.File);
     files.emplace_back("Rle8TooLarge", File(Info(8192, 8193, 8, BI_RLE8), Table(256), {0, 1}));
-    files.emplace_back("Info24BitTooLarge", File(Info(65535, 1, 24), {}, Bytes(65535 * 3, 0)));
+    files.emplace_back("Info24BitTooLarge",
+                       File(Info(65535, 1, 24), {}, Bytes(std::size_t(65535) * 3, 0)));
     for (const auto& [name, file] : files) {
         SCOPED_TRACE(name);
         const Result layout = LayoutResultOf(file), decoded = DecodeResultOf(file);
@@ -936,8 +939,9 @@ TEST(DecodeBmpStreamed, AFileThatEndsBeforeItsLengthOrFailsGivesTheReadErrorWher
             for (const bool fails : {false, true}) {
                 SCOPED_TRACE((fails ? "fails at " : "ends at ") + std::to_string(until));
                 TBrokenSource rest(file, until, fails);
-                EXPECT_STREQ(NameOf(::OutcomeOf(
-                                 [&] { DecodeStreamed(file, rest, TBmpStream::MinCapacity); })),
+                EXPECT_STREQ(NameOf(::OutcomeOf([&, &file = file] {
+                                 DecodeStreamed(file, rest, TBmpStream::MinCapacity);
+                             })),
                              NameOf(Outcome::ReadError));
             }
     }

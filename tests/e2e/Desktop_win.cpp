@@ -67,8 +67,9 @@ DesktopSettings::~DesktopSettings() { RegCloseKey(Key_); }
 
 void DesktopSettings::SetString(const wchar_t* name, const std::wstring& value)
 {
+    const std::size_t bytes = (value.size() + 1) * sizeof(wchar_t);
     if (RegSetValueExW(Key_, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                       DWORD((value.size() + 1) * sizeof(wchar_t))) != ERROR_SUCCESS)
+                       DWORD(bytes)) != ERROR_SUCCESS)
         throw std::runtime_error("cannot set " + Narrow(name));
 }
 
