@@ -421,8 +421,10 @@ int BlackIndex(const TPalette& pal, std::size_t colours, unsigned bits)
         return 0;
     if (colours < size)
         return int(colours);
-    const auto black = std::find(pal.begin(), pal.begin() + std::ptrdiff_t(size), 0u);
-    return black == pal.begin() + std::ptrdiff_t(size) ? -1 : int(black - pal.begin());
+    for (std::size_t i = 0; i < size; ++i)
+        if (pal[i] == 0)
+            return int(i);
+    return -1;
 }
 
 // The steps of reading the layout, each with its own faults: the information header (the

@@ -71,7 +71,7 @@ Rows PixelsOf(const TBmpImage& image)
     if (const TPixmap* p = image.Pixels.get())
         for (int y = 0; y < p->Height(); ++y) {
             rows[y].resize(std::size_t(p->Width()));
-            p->ReadRow(y, 0, p->Width(), rows[y].data());
+            p->ReadRect(0, y, p->Width(), 1, rows[y].data(), 0);
         }
     return rows;
 }
