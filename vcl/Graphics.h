@@ -140,11 +140,9 @@ public:
     {
         // Tiling a small picture draws it at every place of a grid that covers the screen, millions
         // of times for one pixel: the copy that comes next in the row being laid costs only these
-        // comparisons, marked as the likely way (docs/performance.md, "The tiling loop"). None of
-        // the positions can overflow: every copy lies partly inside the drawing, and drawing and
-        // picture are each at most TPixelBuffer's ceiling wide.
-        if (__builtin_expect(
-                X == run_.Next && Y == run_.RowY && X < run_.Limit && Picture == run_.Picture, 1)) {
+        // comparisons. None of the positions can overflow: every copy lies partly inside the
+        // drawing, and drawing and picture are each at most TPixelBuffer's ceiling wide.
+        if (X == run_.Next && Y == run_.RowY && X < run_.Limit && Picture == run_.Picture) {
             run_.Next = X + run_.Step;
             return;
         }
