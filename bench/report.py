@@ -21,9 +21,10 @@ DECODE_CASES = ["rgb24_1920x1080", "rgb24_3840x2160", "rgb32_3840x2160", "pal8_3
                 "rle8_3840x2160"]
 COMPOSE_CASES = ["centre_1920x1080_on_3840x2160", "tile_300x200_on_3840x2160",
                  "tile_8x8_on_3840x2160", "tile_1x1_on_3840x2160"]
-# Compose within so many times the memset (both builds).
-COMPOSE_GOALS = {"centre_1920x1080_on_3840x2160": 2.5, "tile_300x200_on_3840x2160": 2.5,
-                 "tile_8x8_on_3840x2160": 3.0, "tile_1x1_on_3840x2160": 5.0}
+# A plain canvas's tiling of one pixel within so many times the memset (both builds). The plain
+# canvas's other cases are figures of reference only: the cover keeps its drawing and lets the
+# system paint it, which BM_Record and the end-to-end run measure.
+COMPOSE_GOALS = {"tile_1x1_on_3840x2160": 5.0}
 # End to end, the stretch goal: the cover within so many milliseconds of the baseline's, for the
 # pictures no larger than the screen (medians of the differences within rounds).
 STRETCH_MS = 10
@@ -106,18 +107,21 @@ def decode_table(native, wine, spreads):
 
 def compose_table(native, wine, spreads):
     out = ["| case | compose ÷ memset, native | under Wine | GDI loop ÷ ours, under Wine "
+           "| the cover's drawing, native (ms) | under Wine (ms) "
            "| spread of the compose, native | under Wine |",
-           "|---|---|---|---|---|---|"]
+           "|---|---|---|---|---|---|---|---|"]
     for c in COMPOSE_CASES:
         row = [c]
         for t in (native, wine):
             row.append(fmt(ratio(t, f"BM_Compose/{c}", "BM_Memset/3840x2160")))
         row.append(fmt(ratio(wine, f"BM_GdiTile/{c}", f"BM_Compose/{c}"), 1))
+        for t in (native, wine):
+            row.append(fmt(t.get(f"BM_Record/{c}"), 3))
         for s in spreads:
             row.append(percent(s, f"BM_Compose/{c}"))
         out.append("| " + " | ".join(row) + " |")
-    memset = ["BM_Memset/3840x2160", "", "", ""] + [percent(s, "BM_Memset/3840x2160")
-                                                    for s in spreads]
+    memset = ["BM_Memset/3840x2160", "", "", "", "", ""] + [percent(s, "BM_Memset/3840x2160")
+                                                            for s in spreads]
     out.append("| " + " | ".join(memset) + " |")
     return out
 
@@ -136,20 +140,11 @@ def micro_goals(native, wine):
         worst = min(speedups) if speedups else None
         out.append(f"| every decode faster than stb_image, {label} | slowest case "
                    f"{fmt(worst, 1)} × faster | {mark(worst is not None and worst > 1)} |")
-    for c in COMPOSE_CASES:
+    for c, goal in COMPOSE_GOALS.items():
         for label, t in (("native", native), ("under Wine", wine)):
             r = ratio(t, f"BM_Compose/{c}", "BM_Memset/3840x2160")
-            goal = COMPOSE_GOALS[c]
             out.append(f"| compose {c} ≤ {goal:g} × memset, {label} | {fmt(r)} × | "
                        f"{mark(r is not None and r <= goal)} |")
-    r = ratio(wine, "BM_GdiTile/tile_1x1_on_3840x2160", "BM_Compose/tile_1x1_on_3840x2160")
-    out.append(f"| tile_1x1 ≥ 20 × faster than the GDI loop | {fmt(r, 0)} × | "
-               f"{mark(r is not None and r >= 20)} |")
-    slowest = [ratio(wine, f"BM_GdiTile/{c}", f"BM_Compose/{c}") for c in COMPOSE_CASES]
-    slowest = [s for s in slowest if s is not None]
-    worst = min(slowest) if slowest else None
-    out.append(f"| faster than the GDI loop on every case | slowest case {fmt(worst)} × | "
-               f"{mark(worst is not None and worst > 1)} |")
     return out
 
 
