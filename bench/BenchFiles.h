@@ -27,12 +27,18 @@ inline bmp::Bytes Rgb32(int width, int height)
     return bmp::File(h.Bytes40(), {}, pixels);
 }
 
+// The colour (0x00RRGGBB) of entry i of Palette256: every entry differs.
+inline std::uint32_t Palette256Colour(std::uint32_t i)
+{
+    return (i << 16) | ((255 - i) << 8) | ((i * 37) & 0xFF);
+}
+
 // A full 256-entry colour table of distinct colours.
 inline bmp::Bytes Palette256()
 {
     std::vector<std::uint32_t> colours(256);
     for (std::uint32_t i = 0; i < 256; ++i)
-        colours[i] = (i << 16) | ((255 - i) << 8) | ((i * 37) & 0xFF);
+        colours[i] = Palette256Colour(i);
     return bmp::Palette(colours);
 }
 

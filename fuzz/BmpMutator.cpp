@@ -202,7 +202,7 @@ std::size_t LargePicture(THeaders h, std::size_t size, std::size_t maxSize, Rand
         const bool fields = (bits == 16 || bits == 32) && random() % 2;
         Put32(h.Data + CompressionAt, fields ? BI_BITFIELDS : BI_RGB);
         if (fields)
-            for (int i = 0; i < 3; ++i)
+            for (std::size_t i = 0; i < 3; ++i)
                 Put32(h.Data + InfoEnd + 4 * i, Pick(random, Masks));
         Put32(h.Data + ClrUsedAt, random() % 4 ? 0 : random() % 300);
     }
@@ -213,7 +213,7 @@ std::size_t LargePicture(THeaders h, std::size_t size, std::size_t maxSize, Rand
     const std::uint64_t budget = random() % 2 ? room : random() % (room + 1);
     const std::int64_t widths[] = {1,   2,   3,    7,    31,   64,   255,  256,  257,
                                    512, 640, 1000, 1024, 2048, 4096, 8192, 65535};
-    std::int64_t width = random() % 4 ? Pick(random, widths) : 1 + random() % 4096;
+    std::int64_t width = random() % 4 ? Pick(random, widths) : std::int64_t(1 + random() % 4096);
     h.SetWidth(width);
     while (width > 1 && h.Stride() > budget)
         h.SetWidth(width /= 2);

@@ -116,14 +116,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static TPixelBuffer drawn = TPixelBuffer::Allocate(97, 61);
     const TSurface s = surface.View(), d = drawn.View();
     for (const TWallpaperPlacement placement : {wpCentre, wpTile}) {
-        std::fill(s.Bits, s.Bits + 97 * 61, 0x00FFFFFFu);
+        std::fill(s.Bits, s.Bits + std::size_t(97) * 61, 0x00FFFFFFu);
         TCanvas canvas(s);
         ComposeWallpaper(&canvas, 97, 61, &bitmap, bitmap.Width(), bitmap.Height(), placement);
         TDrawing drawing(97, 61);
         TCanvas recording(drawing);
         ComposeWallpaper(&recording, 97, 61, &bitmap, bitmap.Width(), bitmap.Height(), placement);
         drawing.Render(d);
-        if (!std::equal(s.Bits, s.Bits + 97 * 61, d.Bits))
+        if (!std::equal(s.Bits, s.Bits + std::size_t(97) * 61, d.Bits))
             __builtin_trap();
     }
     return 0;

@@ -21,6 +21,7 @@ using Rows = std::vector<std::vector<std::uint32_t>>;
 Bytes Table(int entries, int entrySize = 4)
 {
     std::vector<std::uint32_t> colours;
+    colours.reserve(std::size_t(entries));
     for (int i = 0; i < entries; ++i)
         colours.push_back(std::uint32_t(i) * 0x010203u);
     return bmp::Palette(colours, entrySize);

@@ -48,6 +48,17 @@ foreach(row IN LISTS bits)
   message(STATUS "${field} has ${bit}, ${name}")
 endforeach()
 
+# The COFF header's time stamp is zero, not the time of the link, so that the same sources give the
+# same bytes. Its four bytes follow the PE signature and the machine and section count fields.
+file(READ ${EXE} pe_offset OFFSET 60 LIMIT 4 HEX) # e_lfanew, little-endian
+string(REGEX REPLACE "(..)(..)(..)(..)" "\\4\\3\\2\\1" pe_offset "${pe_offset}")
+math(EXPR stamp_offset "0x${pe_offset} + 8")
+file(READ ${EXE} stamp OFFSET ${stamp_offset} LIMIT 4 HEX)
+if(NOT stamp STREQUAL "00000000")
+  message(FATAL_ERROR "${EXE} has the time stamp 0x${stamp} (little-endian) in its COFF header")
+endif()
+message(STATUS "time stamp zero")
+
 # The shipped program carries none of the static libraries' debug sections.
 if(STRIP_DEBUG)
   execute_process(COMMAND ${OBJDUMP} -h ${EXE} OUTPUT_VARIABLE sections COMMAND_ERROR_IS_FATAL ANY)

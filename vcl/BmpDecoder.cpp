@@ -240,7 +240,7 @@ public:
     {
         // Mask bits above the 16 of the pixel select nothing. A large picture pays for a table of
         // every 16-bit pixel: one look-up a pixel.
-        if (std::int64_t(width) * rows >= 4 * 65536) {
+        if (std::int64_t(width) * rows >= std::int64_t(4) * 65536) {
             all_.resize(65536);
             for (std::uint32_t p = 0; p < 65536; ++p)
                 all_[p] = channels_.Looked(p);
@@ -303,14 +303,53 @@ void ConvertRows(TBmpStream& in, std::size_t stride, std::size_t rowBytes, TPixm
     }
 }
 
+// Where an RLE stream's pixels go: rows of the picture, bottom up, as indices into the file's table
+// at the file's depth, or as colours of 32 bits.
+class TRleTarget {
+public:
+    TRleTarget(TPixmap& out, const TPalette& pal) : out_(out), pal_(pal) {}
+
+    void Set(std::int64_t y, std::int64_t x, unsigned index)
+    {
+        std::uint8_t* row = Row(y);
+        switch (out_.BitCount()) {
+        case 4: {
+            std::uint8_t& pair = row[x / 2];
+            pair = std::uint8_t(x & 1 ? (pair & 0xF0) | index : (pair & 0x0F) | (index << 4));
+            break;
+        }
+        case 8: row[x] = std::uint8_t(index); break;
+        default: reinterpret_cast<TPixel*>(row)[x] = pal_[index]; break;
+        }
+    }
+
+    // The pixels from x up to stop, all of one index.
+    void Fill(std::int64_t y, std::int64_t x, std::int64_t stop, unsigned index)
+    {
+        if (out_.BitCount() == 8)
+            std::memset(Row(y) + x, int(index), std::size_t(stop - x));
+        else if (out_.BitCount() == 32)
+            std::fill(reinterpret_cast<TPixel*>(Row(y)) + x,
+                      reinterpret_cast<TPixel*>(Row(y)) + stop, pal_[index]);
+        else
+            for (; x < stop; ++x)
+                Set(y, x, index);
+    }
+
+private:
+    std::uint8_t* Row(std::int64_t y) { return out_.Bits() + std::size_t(y) * out_.Stride(); }
+
+    TPixmap& out_;
+    const TPalette& pal_;
+};
+
 // Decodes a BI_RLE8 or BI_RLE4 stream onto a black picture stored bottom up. The stream is a state
 // machine over (x, y), y counted from the bottom row as the stream goes; x may run past the right
 // edge and y past the top, and every write is checked against the picture, so a run or a delta
 // that leaves it is cut off. Pixels that a delta or an end of line skips stay black, and so does
 // everything after a stream that ends early.
-void DecodeRle(TBmpStream& in, bool rle4, const TPalette& pal, TPixmap& out)
+void DecodeRle(TBmpStream& in, bool rle4, TRleTarget& out, std::int64_t width, std::int64_t height)
 {
-    const std::int64_t width = out.Width(), height = out.Height();
     std::int64_t x = 0, y = 0;
     while (y < height) {
         if (in.Left() < 2)
@@ -318,17 +357,16 @@ void DecodeRle(TBmpStream& in, bool rle4, const TPalette& pal, TPixmap& out)
         const std::uint8_t* op = in.Peek(2);
         const unsigned count = op[0], value = op[1];
         in.Skip(2);
-        TPixel* row = reinterpret_cast<TPixel*>(out.Bits() + std::size_t(y) * out.Stride());
         if (count > 0) {
             // An encoded run: count pixels of one index, or for RLE4 of two alternating ones.
             const std::int64_t stop = std::min(x + count, width);
             if (!rle4) {
                 if (x < stop)
-                    std::fill(row + x, row + stop, pal[value]);
+                    out.Fill(y, x, stop, value);
             } else {
-                const TPixel both[2] = {pal[value >> 4], pal[value & 15]};
+                const unsigned both[2] = {value >> 4, value & 15};
                 for (std::int64_t i = x; i < stop; ++i)
-                    row[i] = both[(i - x) & 1];
+                    out.Set(y, i, both[(i - x) & 1]);
             }
             x += count;
             continue;
@@ -355,11 +393,12 @@ void DecodeRle(TBmpStream& in, bool rle4, const TPalette& pal, TPixmap& out)
             const std::size_t present = std::min(bytes, in.Left());
             const std::uint8_t* p = in.Peek(present);
             const std::int64_t available =
-                rle4 ? std::min<std::int64_t>(value, 2 * present) : std::int64_t(present);
+                rle4 ? std::min<std::int64_t>(value, 2 * std::int64_t(present))
+                     : std::int64_t(present);
             const std::int64_t stop = std::min(x + available, width);
             for (std::int64_t i = x; i < stop; ++i) {
                 const std::int64_t k = i - x;
-                row[i] = pal[rle4 ? (p[k / 2] >> ((k & 1) ? 0 : 4)) & 15 : p[k]];
+                out.Set(y, i, rle4 ? (p[k / 2] >> ((k & 1) ? 0 : 4)) & 15 : p[k]);
             }
             x += value;
             const std::size_t padded = bytes + (bytes & 1);
@@ -370,6 +409,22 @@ void DecodeRle(TBmpStream& in, bool rle4, const TPalette& pal, TPixmap& out)
         }
         }
     }
+}
+
+// The index of a black entry of the table of 2^bits entries, for the pixels that an RLE stream
+// skips: the first entry when it is black, else the first one past the file's colours, else any
+// of them that is black; -1 when the table has none.
+int BlackIndex(const TPalette& pal, std::size_t colours, unsigned bits)
+{
+    const std::size_t size = std::size_t(1) << bits;
+    if (pal[0] == 0)
+        return 0;
+    if (colours < size)
+        return int(colours);
+    for (std::size_t i = 0; i < size; ++i)
+        if (pal[i] == 0)
+            return int(i);
+    return -1;
 }
 
 // The steps of reading the layout, each with its own faults: the information header (the
@@ -508,12 +563,20 @@ std::shared_ptr<TPixmap> DecodePixels(const TBmpLayout& layout, TBmpStream& in)
     const bool topDown = layout.Height < 0;
     const int width = layout.Width, rows = topDown ? -layout.Height : layout.Height;
     if (layout.Coding == TBmpCoding::Rle8 || layout.Coding == TBmpCoding::Rle4) {
+        // Indices at the file's depth where the table has a black for the pixels that the stream
+        // skips, colours of 32 bits where it has not. Black made of index 0 is the system's fresh
+        // pages, so that a large picture that a short stream barely touches costs little.
         const TPalette palette = ReadPalette(layout, in);
-        // The pixels that the stream skips stay black, and a large picture that a short stream
-        // barely touches costs little: its zeros are the system's fresh pages.
-        auto pixels = MakePixmap(in, width, rows, 32, false, true);
+        const int black = BlackIndex(palette, layout.Colours, layout.Bits);
+        const unsigned bits = black < 0 ? 32 : layout.Bits;
+        auto pixels = MakePixmap(in, width, rows, bits, false, black <= 0);
+        if (black > 0)
+            std::memset(pixels->Bits(), bits == 4 ? black * 0x11 : black,
+                        pixels->Stride() * std::size_t(rows));
+        std::copy_n(palette.begin(), pixels->TableSize(), pixels->Table());
         in.SkipTo(layout.PixelStart);
-        DecodeRle(in, layout.Coding == TBmpCoding::Rle4, palette, *pixels);
+        TRleTarget target(*pixels, palette);
+        DecodeRle(in, layout.Coding == TBmpCoding::Rle4, target, width, rows);
         return pixels;
     }
 
@@ -686,20 +749,16 @@ void TBmpStream::Read(std::uint8_t* To, std::size_t Count)
 {
     if (Count > Left())
         throw EReadError(Consts::SReadError);
-    const std::size_t buffered = std::min(Count, end_ - next_);
-    std::memcpy(To, buffer_.get() + next_, buffered);
-    next_ += buffered;
-    position_ += buffered;
-    To += buffered;
-    Count -= buffered;
-    if (Count == 0)
-        return;
-    if (Count >= capacity_) {
-        source_.Read(To, Count);
-    } else {
-        Fill(Count);
-        std::memcpy(To, buffer_.get(), Count);
-        next_ = Count;
+    // Through the buffer, a buffer's worth at a time: the system then writes only to memory the
+    // program has touched already, and each page of the picture is first touched by the copy.
+    while (Count > 0) {
+        if (next_ == end_)
+            Fill(std::min(Count, capacity_));
+        const std::size_t n = std::min(Count, end_ - next_);
+        std::memcpy(To, buffer_.get() + next_, n);
+        next_ += n;
+        position_ += n;
+        To += n;
+        Count -= n;
     }
-    position_ += Count;
 }

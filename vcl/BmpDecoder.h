@@ -63,8 +63,7 @@ struct TBmpImage {
 };
 
 // A file of a known length read in file order through one buffer that is reused, beginning with
-// the bytes of its headers that the reader has taken already. Large reads go straight to where
-// they are wanted; the buffer serves the small ones.
+// the bytes of its headers that the reader has taken already.
 class TBmpStream {
 public:
     static constexpr std::size_t DefaultCapacity = std::size_t(64) << 10;
@@ -156,8 +155,9 @@ TBmpImage DecodeBmp(const TBmpLayout& layout, TBmpStream& stream);
 // offset inside an indexed picture's colour table cuts the table short there. Only the first
 // 2^bits entries are colours; an index beyond the table is black, and so are pixels that an RLE
 // stream skips or never reaches. The picture keeps the file's layout where the system paints it as
-// it is: 1, 4, 8 and 24 bits, and 32 bits with BI_RGB's masks; pictures of 16 bits, of 32 bits
-// with other masks and of RLE become 32 bits.
+// it is: 1, 4, 8 and 24 bits, and 32 bits with BI_RGB's masks; RLE pictures keep their depth too,
+// decompressed, with an index of their table for black; pictures of 16 bits, of 32 bits with
+// other masks, and of RLE with no black in a full table become 32 bits.
 //   0 bytes                      an empty image, no error;
 //   1 to 13 bytes                EReadError "ｽﾄﾘｰﾑからの読み込みｴﾗｰ";
 //   not "BM", a header size other than 12 or 40, a depth or compression not decoded, a file that

@@ -97,8 +97,8 @@ void DrawOn(const TSurface& s, int X, int Y, const TPixmap& picture)
     const TClip c = ClipTo(s.Width, s.Height, X, Y, picture.Width(), picture.Height());
     if (c.Empty())
         return;
-    for (int y = c.Top; y < c.Bottom; ++y)
-        picture.ReadRow(y - Y, c.Left - X, c.Right - c.Left, s.Row(y) + c.Left);
+    picture.ReadRect(c.Left - X, c.Top - Y, c.Right - c.Left, c.Bottom - c.Top,
+                     s.Row(c.Top) + c.Left, s.Pitch);
 }
 
 } // namespace

@@ -141,11 +141,8 @@ public:
         // Tiling a small picture draws it at every place of a grid that covers the screen, millions
         // of times for one pixel: the copy that comes next in the row being laid costs only these
         // comparisons. None of the positions can overflow: every copy lies partly inside the
-        // drawing, and drawing and picture are each at most TPixelBuffer's ceiling wide. Marked as
-        // the likely way, the test falls through to the next copy with no jump taken: 12 ms instead
-        // of 17 for the 8.3 million copies of a one-pixel picture on 3840 × 2160 (i686, Wine).
-        if (__builtin_expect(
-                X == run_.Next && Y == run_.RowY && X < run_.Limit && Picture == run_.Picture, 1)) {
+        // drawing, and drawing and picture are each at most TPixelBuffer's ceiling wide.
+        if (X == run_.Next && Y == run_.RowY && X < run_.Limit && Picture == run_.Picture) {
             run_.Next = X + run_.Step;
             return;
         }

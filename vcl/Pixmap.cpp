@@ -55,30 +55,48 @@ TPixmap::TPixmap(int Width, int Height, unsigned BitCount, bool TopDown, bool Bl
     Put32(h + 20, std::uint32_t(rowBytes));
 }
 
-void TPixmap::ReadRow(int y, int x, int Count, TPixel* To) const
+void TPixmap::ReadRect(int x, int y, int Columns, int Rows, TPixel* To, std::ptrdiff_t Pitch) const
 {
-    const std::uint8_t* row = Row(y);
+    // The depth chosen once, then every row: a small picture tiled on a surface is read a few rows
+    // at a time, many thousand times.
     const TPixel* table = Table();
+    const auto rows = [&](auto readRow) {
+        for (int i = 0; i < Rows; ++i, To += Pitch)
+            readRow(Row(y + i), To);
+    };
     switch (bits_) {
     case 1:
-        for (int i = x; i < x + Count; ++i)
-            *To++ = table[(row[i / 8] >> (7 - i % 8)) & 1];
+        rows([&](const std::uint8_t* row, TPixel* to) {
+            for (int i = x; i < x + Columns; ++i)
+                *to++ = table[(row[i / 8] >> (7 - i % 8)) & 1];
+        });
         break;
     case 4:
-        for (int i = x; i < x + Count; ++i)
-            *To++ = table[(row[i / 2] >> (i % 2 ? 0 : 4)) & 15];
+        rows([&](const std::uint8_t* row, TPixel* to) {
+            for (int i = x; i < x + Columns; ++i)
+                *to++ = table[(row[i / 2] >> (i % 2 ? 0 : 4)) & 15];
+        });
         break;
     case 8:
-        for (const std::uint8_t* s = row + x; Count > 0; --Count)
-            *To++ = table[*s++];
+        rows([&](const std::uint8_t* row, TPixel* to) {
+            const std::uint8_t* s = row + x;
+            for (int n = Columns; n > 0; --n)
+                *to++ = table[*s++];
+        });
         break;
     case 24:
-        for (const std::uint8_t* s = row + std::size_t(x) * 3; Count > 0; --Count, s += 3)
-            *To++ = Rgb(s[2], s[1], s[0]);
+        rows([&](const std::uint8_t* row, TPixel* to) {
+            const std::uint8_t* s = row + std::size_t(x) * 3;
+            for (int n = Columns; n > 0; --n, s += 3)
+                *to++ = Rgb(s[2], s[1], s[0]);
+        });
         break;
     default: // 32
-        for (const std::uint8_t* s = row + std::size_t(x) * 4; Count > 0; --Count, s += 4)
-            *To++ = Rgb(s[2], s[1], s[0]);
+        rows([&](const std::uint8_t* row, TPixel* to) {
+            const std::uint8_t* s = row + std::size_t(x) * 4;
+            for (int n = Columns; n > 0; --n, s += 4)
+                *to++ = Rgb(s[2], s[1], s[0]);
+        });
         break;
     }
 }

@@ -50,9 +50,9 @@ public:
     // Row y of the picture as it is shown, 0 the top one.
     const std::uint8_t* Row(int y) const { return Bits() + std::size_t(Stored(y)) * stride_; }
 
-    // Count pixels of the shown row y from column x, as 0x00RRGGBB, to To. The pixels must lie
-    // inside the picture.
-    void ReadRow(int y, int x, int Count, TPixel* To) const;
+    // Columns × Rows pixels from (x, y) of the picture as it is shown, as 0x00RRGGBB, to rows of
+    // To that lie Pitch pixels apart. The pixels must lie inside the picture.
+    void ReadRect(int x, int y, int Columns, int Rows, TPixel* To, std::ptrdiff_t Pitch) const;
     // One pixel, as 0x00RRGGBB; it must lie inside the picture.
     TPixel At(int x, int y) const
     {

@@ -40,11 +40,13 @@ private:
 //     EInvalidGraphic
 //     ERegistryException
 //     EResNotFound
+// NOLINTBEGIN(bugprone-macro-parentheses): a class's name and its base take no parentheses.
 #define ZANDREL_EXCEPTION(Name, Base)                                                              \
     class Name : public Base {                                                                     \
     public:                                                                                        \
         using Base::Base;                                                                          \
     }
+// NOLINTEND(bugprone-macro-parentheses)
 
 ZANDREL_EXCEPTION(EAbort, Exception);
 ZANDREL_EXCEPTION(EOutOfMemory, Exception);

@@ -1,44 +1,51 @@
-// The end-to-end benchmark, a Win32 driver run under Wine on a virtual display of 1920 × 1080:
-// how long zandrel.exe takes from CreateProcess until its cover is up (visible, topmost, the size
-// of the screen, and showing the wallpaper on a set of probe pixels read back from the screen), and
-// the same for the baseline program, a topmost pop-up painted with one colour, the platform's
-// floor; the processor time and the page faults that each spends until then; then, with the cover
-// up, the processor time that each spends over 5 s of waiting, and its peak working set.
+// The end-to-end benchmark, a Win32 driver run under Wine on a virtual display: what the user
+// waits for when zandrel.exe starts, against the plain GDI program that does the same job with
+// nothing but the platform (GdiProgram_win.cpp) and the baseline, one topmost pop-up of one colour
+// (Baseline_win.cpp), the platform's floor. For each case (a wallpaper file and its placement),
+// each program is timed from CreateProcess until its cover is up: a visible topmost window of the
+// process over the whole screen, nothing above it, and every probe pixel read back from the screen
+// as the case's picture gives it. Then the processor time and the page faults that the program
+// has spent until then (Linux's figures), its peak working set, and a click that must end it.
 //
-//   zandrel_e2e ZANDREL_EXE BASELINE_EXE OUT_JSON [RUNS [SEED]]
+//   zandrel_e2e --out JSON [--zandrel EXE] [--gdi EXE] [--baseline EXE] [--rounds N]
+//               [--cases NAME,NAME...] [--seed N]
 //
-// RUNS runs of each program (21 unless given), in pairs, each pair in an order drawn at random
-// (from SEED when given), so that both programs see the same machine and neither always comes
-// second. On a shared machine one run says little: every figure is the median of its runs, with the
-// quartiles beside it, and the machine's load average goes into the JSON with them.
-//
-// The wallpaper, a 1920 × 1080 24-bit BMP file, is written next to OUT_JSON and set, centred, in
-// the session's registry for the time of the run; the values found there are put back at the end.
+// Each round runs every case once, the cases in an order drawn at random, and for each case the
+// three programs in an order drawn at random, so that all see the same machine and none always
+// comes first. A round before the first, not recorded, brings the programs and the files into the
+// system's cache. Every run goes into the JSON (bench/report.py takes the medians), with the
+// machine's load average at each round. The wallpaper files are written beside the JSON; the
+// registry's wallpaper values and the desktop colour are put back at the end.
 #include "Baseline.h"
-#include "BmpBuilder.h"
-#include "SavedRegistryValue_win.h"
-#include "WindowsPath.h"
+#include "BenchFiles.h"
+#include "Desktop_win.h"
+#include "LinuxProcess_win.h"
 
 #include <windows.h>
 #include <psapi.h>
-#include <tlhelp32.h>
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr int PictureWidth = 1920, PictureHeight = 1080;
-constexpr int DefaultRuns = 21;
-// The processor time over 5 s of waiting is measured in the first pairs only: it is nearly always
-// 0, and each costs 10 s of the run.
-constexpr int WaitingRuns = 5;
-constexpr DWORD WaitingMs = 5000;
+using Json = nlohmann::ordered_json;
+using Colours = std::function<std::uint32_t(int x, int y)>; // 0x00RRGGBB
+
+constexpr int DefaultRounds = 15;
 constexpr double CoverLimitMs = 20000;
+constexpr auto ExitLimit = std::chrono::seconds(10);
+// The desktop colour (COLOR_BACKGROUND) of the run: neither the baseline's nor a picture's.
+constexpr COLORREF DesktopColour = RGB(0x3A, 0x6E, 0xA5);
 
 double NowMs()
 {
@@ -52,11 +59,36 @@ double NowMs()
     return double(now.QuadPart) * 1000.0 / double(frequency);
 }
 
-std::string FolderOf(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of("\\/");
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-}
+// ---- The cases
+
+// The 24-bit pictures: neighbouring pixels all differ, so that a copy one pixel off shows, and the
+// first pixel, all that a 1 × 1 tile has, is neither black nor a colour of the desktop.
+std::uint32_t PictureColour(int x, int y) { return bmp::Pattern(x, y) ^ 0x80C040; }
+
+struct TCase {
+    const char* Name;
+    int Width, Height;
+    bool Tiled;
+    bool Indexed; // 8 bits a pixel with a colour table (bench::Pal8), else 24 bits
+
+    std::uint32_t Colour(int x, int y) const
+    {
+        return Indexed ? bench::Palette256Colour(bench::Pal8Index(x, y)) : PictureColour(x, y);
+    }
+    bmp::Bytes File() const
+    {
+        return Indexed ? bench::Pal8(Width, Height) : bmp::Rgb24(Width, Height, PictureColour);
+    }
+};
+
+const TCase Cases[] = {
+    {"centre_1920x1080_rgb24", 1920, 1080, false, false},
+    {"centre_3840x2160_rgb24", 3840, 2160, false, false},
+    {"centre_3840x2160_pal8", 3840, 2160, false, true},
+    {"tile_1x1_rgb24", 1, 1, true, false},
+    {"tile_8x8_rgb24", 8, 8, true, false},
+    {"tile_300x200_rgb24", 300, 200, true, false},
+};
 
 // A point of the screen and the colour (COLORREF) that the cover must show there.
 struct TProbe {
@@ -64,572 +96,350 @@ struct TProbe {
     COLORREF Colour;
 };
 
-COLORREF ColorRef(std::uint32_t rgb)
+// The corners, the middle and points between, and around one copy of the picture (the centred
+// one, or the tile at the middle of the screen) its corners and the pixels diagonally outside
+// them: a picture placed one pixel off, of the wrong colours, or only partly painted fails at
+// least one.
+std::vector<TProbe> Probes(int W, int H, const Colours& colours, const RECT* copy)
 {
-    return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-}
-
-// The corners, the middle and points between: a picture placed one pixel off, or only partly
-// painted, fails at least one.
-std::vector<TProbe> Probes(int width, int height, bool wallpaper)
-{
-    const int xs[] = {0, width / 4, width / 2, width - 1 - width / 4, width - 1};
-    const int ys[] = {0, height / 3, height / 2, height - 1 - height / 3, height - 1};
+    std::vector<POINT> points;
+    for (const int y : {0, H / 3, H / 2, H - 1 - H / 3, H - 1})
+        for (const int x : {0, W / 4, W / 2, W - 1 - W / 4, W - 1})
+            points.push_back({x, y});
+    if (copy)
+        for (const LONG y : {copy->top - 1, copy->top, copy->bottom - 1, copy->bottom})
+            for (const LONG x : {copy->left - 1, copy->left, copy->right - 1, copy->right})
+                points.push_back({x, y});
     std::vector<TProbe> probes;
-    for (const int y : ys)
-        for (const int x : xs)
-            probes.push_back({x, y, wallpaper ? ColorRef(bmp::Pattern(x, y)) : BaselineColour});
+    for (const POINT& p : points) {
+        const bool onScreen = p.x >= 0 && p.x < W && p.y >= 0 && p.y < H;
+        const bool seen = std::any_of(probes.begin(), probes.end(),
+                                      [&](const TProbe& q) { return q.X == p.x && q.Y == p.y; });
+        if (onScreen && !seen) {
+            const std::uint32_t rgb = colours(p.x, p.y);
+            probes.push_back({p.x, p.y, RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF)});
+        }
+    }
     return probes;
 }
 
-// Text in the code page, as the command line gives the paths.
-void SetString(HKEY key, const char* name, const std::string& text)
+// What the screen shows under the case's cover: the picture centred over the desktop colour (the
+// halving rounds toward zero, as C++'s division does), or tiled from the top-left corner.
+std::vector<TProbe> ProbesOf(const TCase& c, int W, int H)
 {
-    RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                   DWORD(text.size() + 1));
+    const int w = c.Width, h = c.Height;
+    if (c.Tiled) {
+        const int left = W / 2 / w * w, top = H / 2 / h * h;
+        const RECT tile{left, top, left + w, top + h};
+        return Probes(
+            W, H, [&](int x, int y) { return c.Colour(x % w, y % h); }, &tile);
+    }
+    const int left = (W - w) / 2, top = (H - h) / 2;
+    const RECT picture{left, top, left + w, top + h};
+    const std::uint32_t desktop = e2e::Rgb(DesktopColour);
+    return Probes(
+        W, H,
+        [&](int x, int y) {
+            const bool inside = x >= left && x < left + w && y >= top && y < top + h;
+            return inside ? c.Colour(x - left, y - top) : desktop;
+        },
+        &picture);
 }
 
-struct TFindWindow {
-    DWORD Process;
-    HWND Found;
+// ---- One run of a program
+
+struct TProgram {
+    std::string Name; // "zandrel", "gdi", "baseline"
+    std::string Exe;  // its Windows path, which is also the start of its Linux command line
 };
 
-BOOL CALLBACK FindCover(HWND window, LPARAM param)
-{
-    auto* f = reinterpret_cast<TFindWindow*>(param);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    if (owner != f->Process || !IsWindowVisible(window) ||
-        !(GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOPMOST))
-        return TRUE;
-    RECT r;
-    GetWindowRect(window, &r);
-    if (r.left > 0 || r.top > 0 || r.right < GetSystemMetrics(SM_CXSCREEN) ||
-        r.bottom < GetSystemMetrics(SM_CYSCREEN))
-        return TRUE;
-    f->Found = window;
-    return FALSE;
-}
-
-// The visible, topmost window of the process that covers the whole screen, if there is one.
-HWND CoverOf(DWORD process)
-{
-    TFindWindow find{process, nullptr};
-    EnumWindows(FindCover, reinterpret_cast<LPARAM>(&find));
-    return find.Found;
-}
+struct TRun {
+    double CoverMs = -1;     // CreateProcess → the cover up; -1: not within the limit
+    double ProcessorMs = -1; // Linux's figures for the process until then
+    double PageFaults = -1;
+    double PeakWorkingSet = -1; // bytes, with the cover up, before the click
+    long ExitCode = -1;         // after the click; -1: it did not end (then it was terminated)
+};
 
 bool ScreenShows(const std::vector<TProbe>& probes)
 {
     HDC screen = GetDC(nullptr);
-    bool all = true;
-    for (const TProbe& p : probes)
-        if (GetPixel(screen, p.X, p.Y) != p.Colour) {
-            all = false;
-            break;
-        }
+    const bool all = std::all_of(probes.begin(), probes.end(), [&](const TProbe& p) {
+        return GetPixel(screen, p.X, p.Y) == p.Colour;
+    });
     ReleaseDC(nullptr, screen);
     return all;
 }
 
-// The window at the middle of the screen belongs to the process: nothing lies above the cover.
-bool OnTop(DWORD process)
+// The process has a visible topmost window over the whole screen, the window at the middle of the
+// screen is one of its own, and the screen shows the probes.
+bool CoverUp(const e2e::Process& process, const std::vector<TProbe>& probes)
 {
-    POINT middle{GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2};
+    const int W = GetSystemMetrics(SM_CXSCREEN), H = GetSystemMetrics(SM_CYSCREEN);
+    const std::vector<HWND> windows = process.TopLevelWindows();
+    if (std::none_of(windows.begin(), windows.end(), [&](HWND w) {
+            const RECT r = e2e::WindowRect(w);
+            return IsWindowVisible(w) && e2e::IsTopmost(w) && r.left <= 0 && r.top <= 0 &&
+                   r.right >= W && r.bottom >= H;
+        }))
+        return false;
     DWORD owner = 0;
-    GetWindowThreadProcessId(GetAncestor(WindowFromPoint(middle), GA_ROOT), &owner);
-    return owner == process;
+    GetWindowThreadProcessId(GetAncestor(WindowFromPoint(POINT{W / 2, H / 2}), GA_ROOT), &owner);
+    return owner == process.Id() && ScreenShows(probes);
 }
 
-// The processor time, kernel and user, of the threads that the process has now, in Wine's figures.
-// Summed thread by thread: Wine's GetProcessTimes of another process gives figures that do not
-// move, while GetThreadTimes reads the thread's own from the system, counted in 10 ms.
-double WineProcessorMs(DWORD process)
+// A named event, made and closed at once: nothing waits for it, but a trace of the wineserver's
+// requests (scripts/bench --requests) shows its name, and with it where in the program's life the
+// driver saw its cover.
+void MarkInServerTrace(const char* what, DWORD process)
 {
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    if (snapshot == INVALID_HANDLE_VALUE)
-        return -1;
-    auto ms = [](const FILETIME& t) {
-        return double((ULONGLONG(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 10000.0;
-    };
-    double total = 0;
-    THREADENTRY32 entry{};
-    entry.dwSize = sizeof(entry);
-    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
-        if (entry.th32OwnerProcessID != process)
-            continue;
-        if (HANDLE thread = OpenThread(THREAD_QUERY_INFORMATION, FALSE, entry.th32ThreadID)) {
-            FILETIME created, exited, kernel, user;
-            if (GetThreadTimes(thread, &created, &exited, &kernel, &user))
-                total += ms(kernel) + ms(user);
-            CloseHandle(thread);
-        }
-    }
-    CloseHandle(snapshot);
-    return total;
+    char name[64];
+    std::snprintf(name, sizeof name, "zandrel-e2e-%s-%04lx", what, process);
+    if (HANDLE event = CreateEventA(nullptr, TRUE, FALSE, name))
+        CloseHandle(event);
 }
 
-// Linux's own figures of the process that Wine runs a Windows program in, read from /proc through
-// Wine's Z: drive. Wine gives a thread's times in steps of 10 ms, a good part of what is measured,
-// and leaves PageFaultCount at 0 (QueryThreadCycleTime gives 0 as well); the kernel counts each
-// thread's time on the processor in nanoseconds (schedstat) and the process's page faults one by
-// one (stat). On Windows there is no Z:\proc, and the figures fall back to the system's own.
-namespace linux_proc {
-
-std::string Read(const std::string& path)
-{
-    std::string text;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        char buffer[4096];
-        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
-            text.append(buffer, got);
-        std::fclose(f);
-    }
-    return text;
-}
-
-// The names in a folder of /proc that are numbers: processes, or a process's threads.
-std::vector<long> Numbers(const std::string& folder)
-{
-    std::vector<long> numbers;
-    WIN32_FIND_DATAA entry;
-    const HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &entry);
-    if (find == INVALID_HANDLE_VALUE)
-        return numbers;
-    do {
-        char* end = nullptr;
-        const long n = std::strtol(entry.cFileName, &end, 10);
-        if (n > 0 && *end == 0)
-            numbers.push_back(n);
-    } while (FindNextFileA(find, &entry));
-    FindClose(find);
-    return numbers;
-}
-
-std::string Folder(long pid) { return "Z:\\proc\\" + std::to_string(pid); }
-
-// The Linux process whose command line starts with exe, as Wine sets it (the Windows command line,
-// split); 0 when there is none. Each file read here is a call to the wineserver, some 0.3 ms, and
-// the machine has a few hundred processes: they are tried in the order in which the kernel hands
-// out their numbers, from the one after `after` (the program found last) on, so that the process
-// started since comes among the first.
-long Find(const std::string& exe, long after)
-{
-    std::vector<long> pids = Numbers("Z:\\proc");
-    constexpr long Wrap = 1L << 22; // the largest pid_max: numbers count up to it and start again
-    std::sort(pids.begin(), pids.end(), [after](long a, long b) {
-        return (a - after - 1 + Wrap) % Wrap < (b - after - 1 + Wrap) % Wrap;
-    });
-    for (const long pid : pids) {
-        const std::string command = Read(Folder(pid) + "\\cmdline");
-        if (_stricmp(command.c_str(), exe.c_str()) == 0) // up to the first NUL: the program
-            return pid;
-    }
-    return 0;
-}
-
-// The time on the processor that the process's threads have had so far, and its page faults.
-struct TFigures {
-    double ProcessorMs = -1;
-    double PageFaults = -1;
-};
-
-TFigures FiguresOf(long pid)
-{
-    TFigures figures;
-    // stat: "pid (name) state ppid pgrp session tty tpgid flags minflt cminflt majflt ...", the
-    // name in parentheses may hold spaces.
-    const std::string stat = Read(Folder(pid) + "\\stat");
-    const std::size_t name = stat.rfind(')');
-    unsigned long minor = 0, major = 0;
-    if (name != std::string::npos &&
-        std::sscanf(stat.c_str() + name + 1, " %*c %*d %*d %*d %*d %*d %*u %lu %*u %lu", &minor,
-                    &major) == 2)
-        figures.PageFaults = double(minor) + double(major);
-    // schedstat: "time on the processor (ns), time waiting for it (ns), slices", per thread.
-    double ns = 0;
-    bool any = false;
-    for (const long thread : Numbers(Folder(pid) + "\\task")) {
-        const std::string line =
-            Read(Folder(pid) + "\\task\\" + std::to_string(thread) + "\\schedstat");
-        unsigned long long run = 0;
-        if (std::sscanf(line.c_str(), "%llu", &run) == 1) {
-            ns += double(run);
-            any = true;
-        }
-    }
-    if (any)
-        figures.ProcessorMs = ns / 1e6;
-    return figures;
-}
-
-// The load averages over 1, 5 and 15 minutes, as uptime gives them; empty where there is no /proc.
-std::vector<double> LoadAverage()
-{
-    double load[3];
-    if (std::sscanf(Read("Z:\\proc\\loadavg").c_str(), "%lf %lf %lf", &load[0], &load[1],
-                    &load[2]) != 3)
-        return {};
-    return {load[0], load[1], load[2]};
-}
-
-} // namespace linux_proc
-
-struct TRun {
-    double CoverMs = -1;                // -1: the cover never came up within the limit
-    double ProcessorToCoverMs = -1;     // the processor time that the program spent until then
-    double WineProcessorToCoverMs = -1; // the same in Wine's figures, which count in 10 ms
-    double PageFaultsToCover = -1;
-    double SampleLagMs = -1; // from the cover's sighting to the reading of the figures above
-    double ProcessorMs = -1; // over WaitingMs with the cover up, in the runs that wait
-    double PeakWorkingSet = -1;
-    bool LinuxFigures = false; // the processor time and the faults are Linux's, not Wine's
-    bool Dismissed = false;    // ended by a key press (else it was terminated)
-    DWORD ExitCode = 0;
-};
-
-void PressSpace()
-{
-    INPUT keys[2]{};
-    keys[0].type = keys[1].type = INPUT_KEYBOARD;
-    keys[0].ki.wVk = keys[1].ki.wVk = VK_SPACE;
-    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(2, keys, sizeof(INPUT));
-}
-
-// The processor time of the process so far: Linux's figure when the process was found there
-// (linuxPid), Wine's otherwise.
-double ProcessorMs(DWORD process, long linuxPid)
-{
-    return linuxPid ? linux_proc::FiguresOf(linuxPid).ProcessorMs : WineProcessorMs(process);
-}
-
-// One run of exe until its cover shows the probes. lastPid is the Linux process found last, where
-// the search for this one starts; it becomes this one's.
-TRun RunOnce(const std::string& exe, const std::vector<TProbe>& probes, bool measureWaiting,
-             long& lastPid)
+// lastPid: the Linux process found last, where the search for this one starts; it becomes this
+// one's.
+TRun RunOnce(const TProgram& program, const std::vector<TProbe>& probes, long& lastPid)
 {
     TRun run;
-    STARTUPINFOA startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION info{};
-    std::string commandLine = "\"" + exe + "\"";
     const double start = NowMs();
-    if (!CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &info)) {
-        std::fprintf(stderr, "zandrel_e2e: cannot start %s (error %lu)\n", exe.c_str(),
-                     GetLastError());
+    std::unique_ptr<e2e::Process> process;
+    try {
+        process = std::make_unique<e2e::Process>(e2e::Widen(program.Exe));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "zandrel_e2e: %s\n", e.what());
         return run;
     }
     // The driver asks nothing of the system until the program first waits for input: checking
     // from the start would keep the wineserver and the X server busy while the program needs them
-    // (each check reads the window list, some 0.6 ms of the wineserver's time, and once the cover
-    // is there 25 pixels back from the X server). Both programs draw their cover before they
-    // first wait, so the checks then mostly pass at once; if they do not, they are made as fast
-    // as they go, with a yield between, and a program that never waits is checked from the start.
-    WaitForInputIdle(info.hProcess, DWORD(CoverLimitMs));
-    long linuxPid = 0;
-    while (NowMs() - start < CoverLimitMs) {
-        const HWND cover = CoverOf(info.dwProcessId);
-        if (cover && OnTop(info.dwProcessId) && ScreenShows(probes)) {
-            const double seen = NowMs();
-            run.CoverMs = seen - start;
-            run.WineProcessorToCoverMs = WineProcessorMs(info.dwProcessId);
-            linuxPid = linux_proc::Find(exe, lastPid);
-            if (linuxPid) {
-                lastPid = linuxPid;
-                run.LinuxFigures = true;
-                const linux_proc::TFigures figures = linux_proc::FiguresOf(linuxPid);
-                run.ProcessorToCoverMs = figures.ProcessorMs;
-                run.PageFaultsToCover = figures.PageFaults;
-            } else {
-                run.ProcessorToCoverMs = run.WineProcessorToCoverMs;
-            }
-            run.SampleLagMs = NowMs() - seen;
+    // (each check reads the window list, and once a cover is there the probes from the X server).
+    // Every program here draws its cover before it first waits, so the checks then mostly pass at
+    // once; if they do not, they are made as fast as they go, with a yield between, and a program
+    // that never waits is checked from the start.
+    WaitForInputIdle(process->Handle(), DWORD(CoverLimitMs));
+    while (NowMs() - start < CoverLimitMs && process->Running()) {
+        if (CoverUp(*process, probes)) {
+            run.CoverMs = NowMs() - start;
             break;
         }
-        if (WaitForSingleObject(info.hProcess, 0) == WAIT_OBJECT_0)
-            break; // it ended without showing its cover
         Sleep(0);
     }
-    PROCESS_MEMORY_COUNTERS memory{};
-    memory.cb = sizeof(memory);
-    if (run.CoverMs >= 0 && measureWaiting) {
-        const double before = ProcessorMs(info.dwProcessId, linuxPid);
-        Sleep(WaitingMs);
-        const double after = ProcessorMs(info.dwProcessId, linuxPid);
-        if (before >= 0 && after >= 0)
-            run.ProcessorMs = after - before;
-    }
-    if (GetProcessMemoryInfo(info.hProcess, &memory, sizeof(memory))) {
-        run.PeakWorkingSet = double(memory.PeakWorkingSetSize);
-        // Windows counts them (soft faults included); Wine leaves the count at 0.
-        if (run.PageFaultsToCover < 0 && memory.PageFaultCount > 0)
-            run.PageFaultsToCover = double(memory.PageFaultCount);
-    }
     if (run.CoverMs >= 0) {
-        PressSpace();
-        run.Dismissed = WaitForSingleObject(info.hProcess, 10000) == WAIT_OBJECT_0;
+        if (const long pid = linux_proc::Find(program.Exe, lastPid)) {
+            lastPid = pid;
+            const linux_proc::Figures figures = linux_proc::FiguresOf(pid);
+            run.ProcessorMs = figures.ProcessorMs;
+            run.PageFaults = figures.PageFaults;
+        }
+        MarkInServerTrace("cover", process->Id());
     }
-    if (!run.Dismissed) {
-        TerminateProcess(info.hProcess, 1);
-        WaitForSingleObject(info.hProcess, 10000);
+    PROCESS_MEMORY_COUNTERS memory{};
+    memory.cb = sizeof memory;
+    if (GetProcessMemoryInfo(process->Handle(), &memory, sizeof memory))
+        run.PeakWorkingSet = double(memory.PeakWorkingSetSize);
+    if (run.CoverMs >= 0) {
+        e2e::Press(e2e::Button::Left);
+        e2e::Release(e2e::Button::Left);
+        if (const std::optional<DWORD> code = process->WaitForExit(ExitLimit))
+            run.ExitCode = long(*code);
     }
-    GetExitCodeProcess(info.hProcess, &run.ExitCode);
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
-    return run;
+    return run; // the process, if it is still running, ends with its object
 }
 
-// The median and the quartiles of the values, each interpolated between the two values around it;
-// all -1 when there are none.
-struct TSpread {
-    double Q1 = -1, Median = -1, Q3 = -1;
+Json ToJson(const TRun& run)
+{
+    return {{"cover_ms", run.CoverMs},
+            {"processor_ms_to_cover", run.ProcessorMs},
+            {"page_faults_to_cover", run.PageFaults},
+            {"peak_working_set_bytes", run.PeakWorkingSet},
+            {"exit_code", run.ExitCode}};
+}
+
+// ---- The command line
+
+struct TOptions {
+    std::string Out;
+    std::vector<TProgram> Programs;
+    int Rounds = DefaultRounds;
+    unsigned Seed = unsigned(NowMs() * 1000);
+    std::vector<const TCase*> Cases;
 };
 
-TSpread SpreadOfAll(std::vector<double> values)
+[[noreturn]] void Usage(const std::string& why)
 {
-    TSpread spread;
-    if (values.empty())
-        return spread;
-    std::sort(values.begin(), values.end());
-    const auto at = [&](double fraction) {
-        const double position = fraction * double(values.size() - 1);
-        const std::size_t below = std::size_t(position);
-        const double above = below + 1 < values.size() ? values[below + 1] : values[below];
-        return values[below] + (position - double(below)) * (above - values[below]);
-    };
-    spread.Q1 = at(0.25);
-    spread.Median = at(0.5);
-    spread.Q3 = at(0.75);
-    return spread;
+    std::fprintf(stderr,
+                 "zandrel_e2e: %s\n"
+                 "usage: zandrel_e2e --out JSON [--zandrel EXE] [--gdi EXE] [--baseline EXE]\n"
+                 "                   [--rounds N] [--cases NAME,NAME...] [--seed N]\n"
+                 "cases:",
+                 why.c_str());
+    for (const TCase& c : Cases)
+        std::fprintf(stderr, " %s", c.Name);
+    std::fprintf(stderr, "\n");
+    std::exit(2);
 }
 
-// The same of the figures that could be had: a value below 0 is one that could not.
-TSpread SpreadOf(std::vector<double> values)
+TOptions ParseOptions(int argc, char** argv)
 {
-    values.erase(std::remove_if(values.begin(), values.end(), [](double v) { return v < 0; }),
-                 values.end());
-    return SpreadOfAll(std::move(values));
+    TOptions options;
+    options.Programs = {{"zandrel", ZANDREL_EXE}, {"gdi", GDI_EXE}, {"baseline", BASELINE_EXE}};
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (i + 1 == argc)
+            Usage(option + " needs a value");
+        const std::string value = argv[++i];
+        if (option == "--out")
+            options.Out = value;
+        else if (option == "--zandrel")
+            options.Programs[0].Exe = value;
+        else if (option == "--gdi")
+            options.Programs[1].Exe = value;
+        else if (option == "--baseline")
+            options.Programs[2].Exe = value;
+        else if (option == "--rounds")
+            options.Rounds = std::max(1, std::atoi(value.c_str()));
+        else if (option == "--seed")
+            options.Seed = unsigned(std::strtoul(value.c_str(), nullptr, 10));
+        else if (option == "--cases") {
+            for (std::size_t from = 0; from <= value.size();) {
+                const std::size_t comma = std::min(value.find(',', from), value.size());
+                const std::string name = value.substr(from, comma - from);
+                const auto* found = std::find_if(std::begin(Cases), std::end(Cases),
+                                                 [&](const TCase& c) { return name == c.Name; });
+                if (found == std::end(Cases))
+                    Usage("no case " + name);
+                options.Cases.push_back(found);
+                from = comma + 1;
+            }
+        } else
+            Usage("unknown option " + option);
+    }
+    if (options.Out.empty())
+        Usage("no --out");
+    if (options.Cases.empty())
+        for (const TCase& c : Cases)
+            options.Cases.push_back(&c);
+    for (TProgram& p : options.Programs)
+        p.Exe = WindowsPath(p.Exe);
+    options.Out = WindowsPath(options.Out);
+    return options;
 }
 
-double Median(const std::vector<double>& values) { return SpreadOf(values).Median; }
-
-// A JSON object written field by field; numbers with three decimals.
-class TJsonObject {
-public:
-    TJsonObject& Raw(const std::string& name, const std::string& value)
-    {
-        fields_.push_back("\"" + name + "\": " + value);
-        return *this;
-    }
-    TJsonObject& Number(const std::string& name, double value) { return Raw(name, Text(value)); }
-    TJsonObject& Numbers(const std::string& name, const std::vector<double>& values)
-    {
-        std::string list = "[";
-        for (std::size_t i = 0; i < values.size(); ++i)
-            list += (i ? ", " : "") + Text(values[i]);
-        return Raw(name, list + "]");
-    }
-    // The values, and their median and quartiles as name_median, name_q1 and name_q3.
-    TJsonObject& Spread(const std::string& name, const std::vector<double>& values,
-                        const TSpread& s)
-    {
-        return Numbers(name, values)
-            .Number(name + "_median", s.Median)
-            .Number(name + "_q1", s.Q1)
-            .Number(name + "_q3", s.Q3);
-    }
-    // The same of figures where -1 is one that could not be had.
-    TJsonObject& Spread(const std::string& name, const std::vector<double>& values)
-    {
-        return Spread(name, values, SpreadOf(values));
-    }
-    TJsonObject& String(const std::string& name, const std::string& value)
-    {
-        return Raw(name, "\"" + value + "\"");
-    }
-    std::string Text(int indent) const
-    {
-        const std::string inner(std::size_t(indent) + 2, ' ');
-        std::string text = "{\n";
-        for (std::size_t i = 0; i < fields_.size(); ++i)
-            text += inner + fields_[i] + (i + 1 < fields_.size() ? ",\n" : "\n");
-        return text + std::string(std::size_t(indent), ' ') + "}";
-    }
-
-private:
-    static std::string Text(double value)
-    {
-        char number[32];
-        std::snprintf(number, sizeof number, "%.3f", value);
-        return number;
-    }
-    std::vector<std::string> fields_;
-};
-
-std::vector<double> Field(const std::vector<TRun>& runs, double TRun::*field)
+std::string FolderOf(const std::string& path)
 {
-    std::vector<double> values;
-    for (const TRun& r : runs)
-        values.push_back(r.*field);
-    return values;
+    const std::size_t slash = path.find_last_of('\\');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
-std::string Summary(const std::vector<TRun>& runs, const char* clock)
+bool WriteBytes(const std::string& path, const bmp::Bytes& bytes)
 {
-    std::string dismissed = "[", exits = "[";
-    for (std::size_t i = 0; i < runs.size(); ++i) {
-        dismissed += std::string(i ? ", " : "") + (runs[i].Dismissed ? "true" : "false");
-        exits += (i ? ", " : "") + std::to_string(runs[i].ExitCode);
-    }
-    return TJsonObject()
-        .Spread("cover_ms", Field(runs, &TRun::CoverMs))
-        .Spread("processor_ms_to_cover", Field(runs, &TRun::ProcessorToCoverMs))
-        .String("processor_clock", clock)
-        .Spread("wine_processor_ms_to_cover", Field(runs, &TRun::WineProcessorToCoverMs))
-        .Spread("page_faults_to_cover", Field(runs, &TRun::PageFaultsToCover))
-        .Spread("sample_lag_ms", Field(runs, &TRun::SampleLagMs))
-        .Spread("processor_ms_over_5s", Field(runs, &TRun::ProcessorMs))
-        .Spread("peak_working_set_bytes", Field(runs, &TRun::PeakWorkingSet))
-        .Raw("dismissed_by_key", dismissed + "]")
-        .Raw("exit_codes", exits + "]")
-        .Text(2);
+    std::ofstream f(path, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return bool(f);
+}
+
+double LoadAverageNow()
+{
+    const std::vector<double> load = linux_proc::LoadAverage();
+    return load.empty() ? -1 : load[0];
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 4) {
-        std::fprintf(stderr,
-                     "usage: zandrel_e2e ZANDREL_EXE BASELINE_EXE OUT_JSON [RUNS [SEED]]\n");
-        return 2;
-    }
-    const std::string zandrel = WindowsPath(std::string(argv[1]));
-    const std::string baseline = WindowsPath(std::string(argv[2]));
-    const std::string out = WindowsPath(std::string(argv[3]));
-    const int runs = argc > 4 ? std::max(1, std::atoi(argv[4])) : DefaultRuns;
-    const unsigned seed =
-        argc > 5 ? unsigned(std::strtoul(argv[5], nullptr, 10)) : unsigned(NowMs() * 1000);
+    const TOptions options = ParseOptions(argc, argv);
     const int W = GetSystemMetrics(SM_CXSCREEN), H = GetSystemMetrics(SM_CYSCREEN);
-    if (W != PictureWidth || H != PictureHeight)
-        std::fprintf(stderr, "zandrel_e2e: the screen is %dx%d, not %dx%d\n", W, H, PictureWidth,
-                     PictureHeight);
 
-    const std::string wallpaper = FolderOf(out) + "\\e2e-wallpaper-1920x1080.bmp";
-    const bmp::Bytes file = bmp::Rgb24(PictureWidth, PictureHeight, bmp::Pattern);
-    if (FILE* f = std::fopen(wallpaper.c_str(), "wb")) {
-        std::fwrite(file.data(), 1, file.size(), f);
-        std::fclose(f);
-    } else {
-        std::fprintf(stderr, "zandrel_e2e: cannot write %s\n", wallpaper.c_str());
-        return 1;
-    }
-
-    const std::vector<double> loadBefore = linux_proc::LoadAverage();
-    std::vector<double> loadAtPairs;
-    std::string order = "[";
-    std::mt19937 random(seed);
-    HKEY desktop = nullptr;
-    RegCreateKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, nullptr, 0,
-                    KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &desktop, nullptr);
-    std::vector<TRun> zandrelRuns, baselineRuns;
-    {
-        const SavedRegistryValue savedWallpaper(desktop, L"Wallpaper");
-        const SavedRegistryValue savedTile(desktop, L"TileWallpaper");
-        SetString(desktop, "Wallpaper", wallpaper);
-        // Centred: the picture is the screen's size and covers it exactly.
-        SetString(desktop, "TileWallpaper", "0");
-        const std::vector<TProbe> picture = Probes(W, H, true), colour = Probes(W, H, false);
-        // A first run of each, not counted, brings the programs and the file into the cache (and
-        // finds where the numbers of Linux's processes stand).
-        long lastPid = 0;
-        RunOnce(baseline, colour, false, lastPid);
-        RunOnce(zandrel, picture, false, lastPid);
-        for (int i = 0; i < runs; ++i) {
-            const std::vector<double> load = linux_proc::LoadAverage();
-            loadAtPairs.push_back(load.empty() ? -1 : load[0]);
-            const bool zandrelFirst = random() & 1;
-            const bool wait = i < WaitingRuns;
-            order += std::string(i ? ", " : "") + (zandrelFirst ? "\"ZB\"" : "\"BZ\"");
-            if (zandrelFirst)
-                zandrelRuns.push_back(RunOnce(zandrel, picture, wait, lastPid));
-            baselineRuns.push_back(RunOnce(baseline, colour, wait, lastPid));
-            if (!zandrelFirst)
-                zandrelRuns.push_back(RunOnce(zandrel, picture, wait, lastPid));
-            std::fprintf(stderr,
-                         "pair %d (%s): baseline %.1f ms (processor %.1f ms, %.0f faults), "
-                         "zandrel %.1f ms (processor %.1f ms, %.0f faults)\n",
-                         i + 1, zandrelFirst ? "zandrel first" : "baseline first",
-                         baselineRuns.back().CoverMs, baselineRuns.back().ProcessorToCoverMs,
-                         baselineRuns.back().PageFaultsToCover, zandrelRuns.back().CoverMs,
-                         zandrelRuns.back().ProcessorToCoverMs,
-                         zandrelRuns.back().PageFaultsToCover);
-        }
-    }
-    RegCloseKey(desktop);
-    const std::vector<double> loadAfter = linux_proc::LoadAverage();
-
-    const double fileBytes = double(file.size());
-    const double pictureBytes = double(PictureWidth) * PictureHeight * 4;
-    const double surfaceBytes = double(W) * H * 4;
-    const auto over = [&](double TRun::*field) {
-        return Median(Field(zandrelRuns, field)) - Median(Field(baselineRuns, field));
+    struct TCaseRun {
+        const TCase* Case;
+        std::wstring File;
+        std::uintmax_t FileBytes;
+        std::vector<TProbe> Probes;
+        Json Rounds = Json::array();
     };
-    // The difference within each pair: the two runs of a pair see nearly the same machine.
-    std::vector<double> pairDifferences;
-    for (int i = 0; i < runs; ++i) {
-        const TRun &z = zandrelRuns[std::size_t(i)], &b = baselineRuns[std::size_t(i)];
-        if (z.CoverMs >= 0 && b.CoverMs >= 0)
-            pairDifferences.push_back(z.CoverMs - b.CoverMs);
+    std::vector<TCaseRun> caseRuns;
+    for (const TCase* c : options.Cases) {
+        const std::string file = FolderOf(options.Out) + "\\e2e-" + c->Name + ".bmp";
+        const bmp::Bytes bytes = c->File();
+        if (!WriteBytes(file, bytes)) {
+            std::fprintf(stderr, "zandrel_e2e: cannot write %s\n", file.c_str());
+            return 1;
+        }
+        caseRuns.push_back({c, e2e::Widen(file), bytes.size(), ProbesOf(*c, W, H)});
     }
-    const bool linuxFigures = std::all_of(zandrelRuns.begin(), zandrelRuns.end(),
-                                          [](const TRun& r) { return r.LinuxFigures; }) &&
-                              std::all_of(baselineRuns.begin(), baselineRuns.end(),
-                                          [](const TRun& r) { return r.LinuxFigures; });
-    // Where the processor time comes from: the kernel's count of the threads' time on the
-    // processor, in nanoseconds, or the system's, which under Wine counts in 10 ms.
-    const char* clock = linuxFigures ? "schedstat" : "GetThreadTimes";
-    const double budget = (fileBytes + pictureBytes + surfaceBytes) * 1.1 +
-                          Median(Field(baselineRuns, &TRun::PeakWorkingSet));
-    const std::string json =
-        TJsonObject()
-            .Raw("screen", "[" + std::to_string(W) + ", " + std::to_string(H) + "]")
-            .Raw("runs", std::to_string(runs))
-            .Raw("waiting_runs", std::to_string(std::min(runs, WaitingRuns)))
-            .Raw("waiting_ms", std::to_string(WaitingMs))
-            .Raw("seed", std::to_string(seed))
-            .Raw("order", order + "]")
-            .Number("file_bytes", fileBytes)
-            .Number("picture_bytes", pictureBytes)
-            .Number("surface_bytes", surfaceBytes)
-            .Numbers("load_average_before", loadBefore)
-            .Numbers("load_average_at_pairs", loadAtPairs)
-            .Numbers("load_average_after", loadAfter)
-            .Raw("baseline", Summary(baselineRuns, clock))
-            .Raw("zandrel", Summary(zandrelRuns, clock))
-            .Number("cover_ms_over_baseline_median", over(&TRun::CoverMs))
-            .Spread("cover_ms_over_baseline_in_pairs", pairDifferences,
-                    SpreadOfAll(pairDifferences))
-            .Number("processor_ms_to_cover_over_baseline_median", over(&TRun::ProcessorToCoverMs))
-            .Number("page_faults_to_cover_over_baseline_median", over(&TRun::PageFaultsToCover))
-            .Number("peak_working_set_budget_bytes", budget)
-            .Number("peak_working_set_over_baseline_bytes", over(&TRun::PeakWorkingSet))
-            .Text(0) +
-        "\n";
-    FILE* f = std::fopen(out.c_str(), "wb");
-    if (!f) {
-        std::fprintf(stderr, "zandrel_e2e: cannot write %s\n", out.c_str());
+    const std::vector<TProbe> baselineProbes = Probes(
+        W, H, [](int, int) { return e2e::Rgb(BaselineColour); }, nullptr);
+
+    Json out;
+    out["screen"] = {W, H};
+    out["rounds"] = options.Rounds;
+    out["seed"] = options.Seed;
+    for (const TProgram& p : options.Programs)
+        out["programs"][p.Name] = p.Exe;
+    out["load_average_before"] = linux_proc::LoadAverage();
+
+    bool allUp = true;
+    {
+        e2e::DesktopSettings settings;
+        const e2e::BackgroundColour background(DesktopColour);
+        std::mt19937 random(options.Seed);
+        std::vector<TProgram> programs = options.Programs;
+        long lastPid = 0;
+        // Round 0 is the one before the first, not recorded.
+        for (int round = 0; round <= options.Rounds; ++round) {
+            const double load = LoadAverageNow();
+            std::vector<TCaseRun*> order;
+            for (TCaseRun& c : caseRuns)
+                order.push_back(&c);
+            std::shuffle(order.begin(), order.end(), random);
+            for (TCaseRun* c : order) {
+                settings.SetString(L"Wallpaper", c->File);
+                settings.SetString(L"TileWallpaper", c->Case->Tiled ? L"1" : L"0");
+                std::shuffle(programs.begin(), programs.end(), random);
+                Json entry{{"round", round}, {"load_average", load}, {"order", Json::array()}};
+                std::string line;
+                for (const TProgram& p : programs) {
+                    const TRun run =
+                        RunOnce(p, p.Name == "baseline" ? baselineProbes : c->Probes, lastPid);
+                    allUp = allUp && (round == 0 || (run.CoverMs >= 0 && run.ExitCode == 0));
+                    entry["order"].push_back(p.Name);
+                    entry[p.Name] = ToJson(run);
+                    char text[160];
+                    std::snprintf(text, sizeof text,
+                                  "  %s %.1f ms (%.1f ms, %.0f faults, %.1f MiB)", p.Name.c_str(),
+                                  run.CoverMs, run.ProcessorMs, run.PageFaults,
+                                  run.PeakWorkingSet / 1048576);
+                    line += text;
+                }
+                std::fprintf(stderr, "%dx%d round %d %s:%s\n", W, H, round, c->Case->Name,
+                             line.c_str());
+                if (round > 0)
+                    c->Rounds.push_back(entry);
+            }
+        }
+    } // the wallpaper settings and the desktop colour are put back here
+
+    out["load_average_after"] = linux_proc::LoadAverage();
+    out["cases"] = Json::array();
+    for (const TCaseRun& c : caseRuns) {
+        out["cases"].push_back({{"name", c.Case->Name},
+                                {"width", c.Case->Width},
+                                {"height", c.Case->Height},
+                                {"bits", c.Case->Indexed ? 8 : 24},
+                                {"tiled", c.Case->Tiled},
+                                {"file_bytes", c.FileBytes},
+                                {"probes", c.Probes.size()},
+                                {"rounds", c.Rounds}});
+        DeleteFileW(c.File.c_str());
+    }
+    std::ofstream json(options.Out);
+    json << out.dump(1) << "\n";
+    if (!json) {
+        std::fprintf(stderr, "zandrel_e2e: cannot write %s\n", options.Out.c_str());
         return 1;
     }
-    std::fwrite(json.data(), 1, json.size(), f);
-    std::fclose(f);
-    std::fputs(json.c_str(), stdout);
-    DeleteFileA(wallpaper.c_str());
-    const bool allUp = std::all_of(zandrelRuns.begin(), zandrelRuns.end(),
-                                   [](const TRun& r) { return r.CoverMs >= 0; }) &&
-                       std::all_of(baselineRuns.begin(), baselineRuns.end(),
-                                   [](const TRun& r) { return r.CoverMs >= 0; });
     return allUp ? 0 : 1;
 }

@@ -26,7 +26,7 @@ using bmp::File;
 using bmp::Info;
 using F = TBmpFault;
 
-Bytes Table256() { return Bytes(256 * 4, 0x40); }
+Bytes Table256() { return Bytes(std::size_t(256) * 4, 0x40); }
 
 const char* FaultNameOf(const std::optional<TBmpFault>& fault)
 {

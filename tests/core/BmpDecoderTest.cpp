@@ -36,6 +36,7 @@ using F = TBmpFault;
 std::vector<std::uint32_t> Colours(int n)
 {
     std::vector<std::uint32_t> c;
+    c.reserve(std::size_t(n));
     for (int i = 0; i < n; ++i)
         c.push_back((std::uint32_t(i * 37 & 0xFF) << 16) | (std::uint32_t(i * 91 & 0xFF) << 8) |
                     std::uint32_t(255 - i));
@@ -70,7 +71,7 @@ Rows PixelsOf(const TBmpImage& image)
     if (const TPixmap* p = image.Pixels.get())
         for (int y = 0; y < p->Height(); ++y) {
             rows[y].resize(std::size_t(p->Width()));
-            p->ReadRow(y, 0, p->Width(), rows[y].data());
+            p->ReadRect(0, y, p->Width(), 1, rows[y].data(), 0);
         }
     return rows;
 }
@@ -328,7 +329,8 @@ std::vector<DecodeCase> StoredTableCases()
          {{Pal[4], Pal[1], 0}}},
         {"Info8Bit", File(Info(3, 2, 8), Table(256), PackRows(8, idx8)), 3, 2, Looked(idx8)},
         {"Info8Bit300Entries",
-         File(Info(3, 2, 8, BI_RGB, 300), Concat(Table(256), Bytes(44 * 4, 7)), PackRows(8, idx8)),
+         File(Info(3, 2, 8, BI_RGB, 300), Concat(Table(256), Bytes(std::size_t(44) * 4, 7)),
+              PackRows(8, idx8)),
          3, 2, Looked(idx8)},
         {"Info16BitTwoEntries", File(Info(3, 2, 16, BI_RGB, 2), Table(2), PackRows(16, rgb16)), 3,
          2, px16},
@@ -377,6 +379,61 @@ Bytes WithPixelOffset(Bytes file, std::uint32_t offset)
 
 } // namespace
 
+// The picture keeps the file's depth wherever the system paints it at that depth, so that it takes
+// no more memory than the file's pixels need; 16 bits, other masks and RLE pictures whose table
+// has no black for the pixels the stream skips become 32 bits. Skipped pixels are black whichever.
+TEST(DecodeBmp, KeepsTheFilesDepthWhereTheSystemPaintsIt)
+{
+    std::vector<std::uint32_t> noBlack(256, 0x808080);
+    std::vector<std::uint32_t> blackAt0 = noBlack, blackAt7 = noBlack;
+    blackAt0[0] = 0;
+    blackAt7[7] = 0;
+    // A run of two pixels of index 1, then the end of the picture: the other pixels are skipped.
+    const Bytes run = {2, 1, 0, 1};
+    const struct {
+        const char* Name;
+        Bytes File;
+        unsigned BitCount;
+    } rows[] = {
+        {"1 bit",
+         File(Info(9, 2, 1), Table(2),
+              PackRows(1, {Rows::value_type(9, 1), Rows::value_type(9, 0)})),
+         1},
+        {"4 bits", File(Info(3, 1, 4), Table(16), PackRows(4, {{1, 2, 3}})), 4},
+        {"8 bits", File(Info(3, 1, 8), Table(256), PackRows(8, {{1, 2, 3}})), 8},
+        {"24 bits", File(Info(3, 1, 24), {}, PackRows(24, {{1, 2, 3}})), 24},
+        {"32 bits", File(Info(3, 1, 32), {}, PackRows(32, {{1, 2, 3}})), 32},
+        {"32 bits, BI_RGB's masks given",
+         File(Info(3, 1, 32, BI_BITFIELDS), Masks(0xFF0000, 0xFF00, 0xFF),
+              PackRows(32, {{1, 2, 3}})),
+         32},
+        {"16 bits", File(Info(3, 1, 16), {}, PackRows(16, {{1, 2, 3}})), 32},
+        {"RLE8, the table's first entry black",
+         File(Info(4, 2, 8, BI_RLE8), bmp::Palette(blackAt0), run), 8},
+        {"RLE8, room past the table's colours",
+         File(Info(4, 2, 8, BI_RLE8, 9), bmp::Palette(std::vector<std::uint32_t>(9, 0x808080)),
+              run),
+         8},
+        {"RLE8, a black entry inside", File(Info(4, 2, 8, BI_RLE8), bmp::Palette(blackAt7), run),
+         8},
+        {"RLE8, no black at all", File(Info(4, 2, 8, BI_RLE8), bmp::Palette(noBlack), run), 32},
+        {"RLE4, room past the table's colours",
+         File(Info(4, 2, 4, BI_RLE4, 5), bmp::Palette(std::vector<std::uint32_t>(5, 0x808080)),
+              {2, 0x12, 0, 1}),
+         4},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        const TBmpImage image = DecodeBmp(row.File.data(), row.File.size());
+        ASSERT_NE(image.Pixels, nullptr);
+        EXPECT_EQ(image.Pixels->BitCount(), row.BitCount);
+        if (row.File[30] == BI_RLE8 || row.File[30] == BI_RLE4) {
+            EXPECT_EQ(image.Pixels->At(3, 1), 0u) << "a skipped pixel";
+            EXPECT_EQ(image.Pixels->At(1, 1), 0x808080u) << "a pixel of the run";
+        }
+    }
+}
+
 TEST(DecodeBmp, WithAnUnusablePixelOffsetThePixelsFollowTheStoredTable)
 {
     for (const DecodeCase& c : StoredTableCases()) {
@@ -417,7 +474,7 @@ TEST(DecodeBmp, ReadsTheCoreHeaderSizesAsUnsigned)
     EXPECT_EQ(w.Height, 1);
     EXPECT_EQ(PixelsOf(w), Looked(oneRow));
 
-    const Bytes tall = File(Core(1, 40000, 24), {}, Bytes(4 * 40000, 0x40));
+    const Bytes tall = File(Core(1, 40000, 24), {}, Bytes(std::size_t(4) * 40000, 0x40));
     const TBmpImage t = DecodeBmp(tall.data(), tall.size());
     EXPECT_EQ(t.Width, 1);
     EXPECT_EQ(t.Height, 40000);
@@ -660,7 +717,8 @@ TEST(DecodeBmp, TheHeadersAndTheLengthAloneDecideEveryRefusal)
         for (const DecodeCase& c : cases)
             files.emplace_back(c.Name, c.File);
     files.emplace_back("Rle8TooLarge", File(Info(8192, 8193, 8, BI_RLE8), Table(256), {0, 1}));
-    files.emplace_back("Info24BitTooLarge", File(Info(65535, 1, 24), {}, Bytes(65535 * 3, 0)));
+    files.emplace_back("Info24BitTooLarge",
+                       File(Info(65535, 1, 24), {}, Bytes(std::size_t(65535) * 3, 0)));
     for (const auto& [name, file] : files) {
         SCOPED_TRACE(name);
         const Result layout = LayoutResultOf(file), decoded = DecodeResultOf(file);
@@ -881,8 +939,9 @@ TEST(DecodeBmpStreamed, AFileThatEndsBeforeItsLengthOrFailsGivesTheReadErrorWher
             for (const bool fails : {false, true}) {
                 SCOPED_TRACE((fails ? "fails at " : "ends at ") + std::to_string(until));
                 TBrokenSource rest(file, until, fails);
-                EXPECT_STREQ(NameOf(::OutcomeOf(
-                                 [&] { DecodeStreamed(file, rest, TBmpStream::MinCapacity); })),
+                EXPECT_STREQ(NameOf(::OutcomeOf([&, &file = file] {
+                                 DecodeStreamed(file, rest, TBmpStream::MinCapacity);
+                             })),
                              NameOf(Outcome::ReadError));
             }
     }

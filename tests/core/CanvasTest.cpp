@@ -181,8 +181,9 @@ TEST(CanvasDraw, AMovedBitmapDrawsWhereItWentAndTheOneItLeftIsEmpty)
         const TBitmap built(std::move(to));
         Surface s(3, 3);
         TCanvas canvas(s.View());
-        canvas.Draw(0, 0, &from);
-        canvas.Draw(0, 0, &to);
+        // The bitmaps moved from are drawn and read on purpose: a move leaves them empty.
+        canvas.Draw(0, 0, &from); // NOLINT(bugprone-use-after-move)
+        canvas.Draw(0, 0, &to);   // NOLINT(bugprone-use-after-move)
         EXPECT_EQ(s.At(0, 0), White);
         canvas.Draw(1, 1, &built);
         EXPECT_EQ(s.At(1, 1), bmp::Pattern(0, 0));

@@ -98,7 +98,7 @@ TEST(FormLayoutText, NestedBeyond64ObjectsIsRefusedAtTheLevelTooMany)
     };
     const TFormObject root = ParseFormLayout(nested(64), "TForm1");
     int depth = 1;
-    for (const TFormObject* o = &root; !o->Children.empty(); o = &o->Children[0])
+    for (const TFormObject* o = &root; !o->Children.empty(); o = &o->Children.front())
         ++depth;
     EXPECT_EQ(depth, 64);
     for (const int tooDeep : {65, 100000}) {

@@ -32,7 +32,7 @@ TEST(Exceptions, AnAllocationFailureIsEOutOfMemoryWithItsFixedText)
     } catch (const EOutOfMemory& e) {
         EXPECT_EQ(e.Message(), "ﾒﾓﾘが足りません");
         // Made and copied without memory: the exceptions point at the text itself.
-        const EOutOfMemory copy = e;
+        const EOutOfMemory copy = e; // NOLINT(performance-unnecessary-copy-initialization)
         EXPECT_EQ(static_cast<const void*>(copy.what()), Consts::SOutOfMemory);
     }
 }

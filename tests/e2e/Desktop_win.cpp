@@ -67,8 +67,9 @@ DesktopSettings::~DesktopSettings() { RegCloseKey(Key_); }
 
 void DesktopSettings::SetString(const wchar_t* name, const std::wstring& value)
 {
+    const std::size_t bytes = (value.size() + 1) * sizeof(wchar_t);
     if (RegSetValueExW(Key_, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                       DWORD((value.size() + 1) * sizeof(wchar_t))) != ERROR_SUCCESS)
+                       DWORD(bytes)) != ERROR_SUCCESS)
         throw std::runtime_error("cannot set " + Narrow(name));
 }
 
@@ -393,8 +394,10 @@ void RunXdotool(const std::string& arguments)
 {
     // Wine starts a Unix program given by its Z: path as it starts a Windows one, but the handle
     // it gives for it cannot be waited on: the shell leaves a mark in a file when xdotool has
-    // done its work, and the mark is what is waited for.
-    const std::string marker = std::string(E2E_FILES_DIR).substr(2) + "/xdotool.done";
+    // done its work, and the mark is what is waited for. The mark's name is the driver's own, as
+    // another driver may be holding keys on its own display at the same time.
+    const std::string marker = std::string(E2E_FILES_DIR).substr(2) + "/xdotool-" +
+                               std::to_string(GetCurrentProcessId()) + ".done";
     const std::wstring markerPath = WindowsPath(Widen("Z:" + marker));
     CreateDirectoryW(WindowsPath(Widen(E2E_FILES_DIR)).c_str(), nullptr);
     DeleteFileW(markerPath.c_str());

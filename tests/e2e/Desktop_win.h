@@ -64,6 +64,7 @@ public:
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
 
+    HANDLE Handle() const { return Info_.hProcess; }
     DWORD Id() const { return Info_.dwProcessId; }
     DWORD ThreadId() const { return Info_.dwThreadId; }
     bool Running() const;

@@ -25,8 +25,8 @@ const std::wstring& FilesDir()
     static const std::wstring path = [] {
         wchar_t given[MAX_PATH] = L"";
         const DWORD length = GetEnvironmentVariableW(L"E2E_FILES_DIR", given, MAX_PATH);
-        const std::wstring p = WindowsPath(length > 0 && length < MAX_PATH ? std::wstring(given)
-                                                                           : Widen(E2E_FILES_DIR));
+        std::wstring p = WindowsPath(length > 0 && length < MAX_PATH ? std::wstring(given)
+                                                                     : Widen(E2E_FILES_DIR));
         CreateDirectoryW(p.c_str(), nullptr);
         return p;
     }();

@@ -38,7 +38,7 @@ public:
     std::string Write(const std::string& name, const bmp::Bytes& bytes,
                       std::uint64_t length = 0) const
     {
-        const std::string path = Path(name);
+        std::string path = Path(name);
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         if (length > bytes.size())

@@ -171,7 +171,8 @@ void TControl::Click()
 
 void TControl::Invalidate(const TRect& Rect)
 {
-    if (!parent_ || !parent_->HandleAllocated())
+    // A hidden window is painted whole when it is shown: nothing in it needs marking before.
+    if (!parent_ || !parent_->HandleAllocated() || !IsWindowVisible(parent_->Handle()))
         return;
     const RECT area{Rect.Left, Rect.Top, Rect.Right, Rect.Bottom};
     InvalidateRect(parent_->Handle(), &area, FALSE);

@@ -116,7 +116,8 @@ public:
 
 protected:
     virtual void Click();
-    // Repaints the part of the parent's window that the rectangle covers, when the window exists.
+    // Repaints the part of the parent's window that the rectangle covers, when the window exists
+    // and is visible.
     void Invalidate(const TRect& Rect);
 
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;

@@ -14,7 +14,8 @@ std::string LoadFormResource(const std::string& ClassName);
 
 // Applies the layout Text to Form, whose class Class describes: names the form, sets each stored
 // property in the stored order, creates each child control by its class name, of the class
-// library's controls (TImage; the form owns it and is its parent), puts it into the published field of its name, and binds the events to the
-// published handlers. EReadError, naming the line, for a layout of another class, an unknown class,
-// property, value or handler, a handler of the wrong kind, or a field of another class.
+// library's controls (TImage; the form owns it and is its parent), puts it into the published field
+// of its name, and binds the events to the published handlers. EReadError, naming the line, for a
+// layout of another class, an unknown class, property, value or handler, a handler of the wrong
+// kind, or a field of another class.
 void ReadForm(TWinControl* Form, const TPublishedClass& Class, const std::string& Text);

@@ -240,8 +240,9 @@ TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner), TNativeWind
     icon_ = LoadIconA(instance, "MAINICON");
     if (!icon_)
         icon_ = LoadIconA(nullptr, IDI_APPLICATION);
+    // The taskbar entry shows the icon of the window's class; setting it on the window as well
+    // (WM_SETICON) would show nothing more and cost the system the icon's work a second time.
     CreateHandle();
-    SendMessageA(WindowHandle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
 }
 
 TApplication::~TApplication()
