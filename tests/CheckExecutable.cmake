@@ -1,4 +1,4 @@
-# cmake -DOBJDUMP=... -DEXE=... -DSTRIP_DEBUG=ON|OFF -P CheckExecutable.cmake
+# cmake -DOBJDUMP=... -DEXE=... -P CheckExecutable.cmake
 # zandrel.exe must be a 32-bit GUI program that needs no DLL but the system's own, copied alone to a
 # Windows machine it runs, and its headers must ask Windows for what the program needs.
 cmake_minimum_required(VERSION 3.25)
@@ -60,11 +60,9 @@ endif()
 message(STATUS "time stamp zero")
 
 # The shipped program carries none of the static libraries' debug sections.
-if(STRIP_DEBUG)
-  execute_process(COMMAND ${OBJDUMP} -h ${EXE} OUTPUT_VARIABLE sections COMMAND_ERROR_IS_FATAL ANY)
-  string(REGEX MATCHALL "\\.debug_[a-z_]+" debug "${sections}")
-  if(debug)
-    message(FATAL_ERROR "${EXE} has debug sections: ${debug}")
-  endif()
-  message(STATUS "no debug sections")
+execute_process(COMMAND ${OBJDUMP} -h ${EXE} OUTPUT_VARIABLE sections COMMAND_ERROR_IS_FATAL ANY)
+string(REGEX MATCHALL "\\.debug_[a-z_]+" debug "${sections}")
+if(debug)
+  message(FATAL_ERROR "${EXE} has debug sections: ${debug}")
 endif()
+message(STATUS "no debug sections")

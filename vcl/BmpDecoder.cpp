@@ -309,6 +309,9 @@ class TRleTarget {
 public:
     TRleTarget(TPixmap& out, const TPalette& pal) : out_(out), pal_(pal) {}
 
+    std::int64_t Width() const { return out_.Width(); }
+    std::int64_t Height() const { return out_.Height(); }
+
     void Set(std::int64_t y, std::int64_t x, unsigned index)
     {
         std::uint8_t* row = Row(y);
@@ -348,8 +351,9 @@ private:
 // edge and y past the top, and every write is checked against the picture, so a run or a delta
 // that leaves it is cut off. Pixels that a delta or an end of line skips stay black, and so does
 // everything after a stream that ends early.
-void DecodeRle(TBmpStream& in, bool rle4, TRleTarget& out, std::int64_t width, std::int64_t height)
+void DecodeRle(TBmpStream& in, bool rle4, TRleTarget& out)
 {
+    const std::int64_t width = out.Width(), height = out.Height();
     std::int64_t x = 0, y = 0;
     while (y < height) {
         if (in.Left() < 2)
@@ -576,7 +580,7 @@ std::shared_ptr<TPixmap> DecodePixels(const TBmpLayout& layout, TBmpStream& in)
         std::copy_n(palette.begin(), pixels->TableSize(), pixels->Table());
         in.SkipTo(layout.PixelStart);
         TRleTarget target(*pixels, palette);
-        DecodeRle(in, layout.Coding == TBmpCoding::Rle4, target, width, rows);
+        DecodeRle(in, layout.Coding == TBmpCoding::Rle4, target);
         return pixels;
     }
 

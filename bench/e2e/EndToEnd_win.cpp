@@ -333,13 +333,6 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
-bool WriteBytes(const std::string& path, const bmp::Bytes& bytes)
-{
-    std::ofstream f(path, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return bool(f);
-}
-
 double LoadAverageNow()
 {
     const std::vector<double> load = linux_proc::LoadAverage();
@@ -362,13 +355,15 @@ int main(int argc, char** argv)
     };
     std::vector<TCaseRun> caseRuns;
     for (const TCase* c : options.Cases) {
-        const std::string file = FolderOf(options.Out) + "\\e2e-" + c->Name + ".bmp";
+        const std::wstring file = e2e::Widen(FolderOf(options.Out) + "\\e2e-" + c->Name + ".bmp");
         const bmp::Bytes bytes = c->File();
-        if (!WriteBytes(file, bytes)) {
-            std::fprintf(stderr, "zandrel_e2e: cannot write %s\n", file.c_str());
+        try {
+            e2e::WriteFileAt(file, bytes);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "zandrel_e2e: %s\n", e.what());
             return 1;
         }
-        caseRuns.push_back({c, e2e::Widen(file), bytes.size(), ProbesOf(*c, W, H)});
+        caseRuns.push_back({c, file, bytes.size(), ProbesOf(*c, W, H)});
     }
     const std::vector<TProbe> baselineProbes = Probes(
         W, H, [](int, int) { return e2e::Rgb(BaselineColour); }, nullptr);

@@ -43,6 +43,20 @@ std::string Narrow(const std::wstring& text)
     return out;
 }
 
+std::wstring WriteFileAt(const std::wstring& path, const std::vector<std::uint8_t>& bytes)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        throw std::runtime_error("cannot write " + Narrow(path));
+    DWORD written = 0;
+    const BOOL ok = WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+    if (!ok || written != bytes.size())
+        throw std::runtime_error("cannot write " + Narrow(path));
+    return path;
+}
+
 // ---------------------------------------------------------------------------------------------
 
 namespace {

@@ -24,6 +24,10 @@ bool WaitUntil(const std::function<bool()>& cond, std::chrono::milliseconds limi
 std::wstring Widen(const std::string& utf8);
 std::string Narrow(const std::wstring& text);
 
+// Writes the file at path, replacing any that is there, and gives the path; std::runtime_error
+// when it cannot.
+std::wstring WriteFileAt(const std::wstring& path, const std::vector<std::uint8_t>& bytes);
+
 // The two wallpaper values under HKCU\Control Panel\Desktop, saved when made and put back, type,
 // data and absence alike, when destroyed.
 class DesktopSettings {

@@ -33,20 +33,6 @@ const std::wstring& FilesDir()
     return path;
 }
 
-std::wstring WriteFileAt(const std::wstring& path, const bmp::Bytes& bytes)
-{
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        throw std::runtime_error("cannot write " + Narrow(path));
-    DWORD written = 0;
-    const BOOL ok = WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr);
-    CloseHandle(file);
-    if (!ok || written != bytes.size())
-        throw std::runtime_error("cannot write " + Narrow(path));
-    return path;
-}
-
 std::wstring WriteTestFile(const std::wstring& name, const bmp::Bytes& bytes)
 {
     return WriteFileAt(FilesDir() + L"\\" + name, bytes);

@@ -20,8 +20,6 @@ const std::wstring& ProbeExe();
 const std::wstring& FilesDir();
 // Writes a file into FilesDir() and gives its path.
 std::wstring WriteTestFile(const std::wstring& name, const bmp::Bytes& bytes);
-// Writes the file at path, replacing any that is there, and gives the path.
-std::wstring WriteFileAt(const std::wstring& path, const bmp::Bytes& bytes);
 // Why a file of that name cannot be made in FilesDir() (the file system refuses the name, say),
 // with the Win32 error; empty when it can, and then the file exists, empty.
 std::string WhyTheFileCannotBeMade(const std::wstring& name);

@@ -9,8 +9,7 @@
 #include <new>
 
 // A text of the error box as UTF-16: in place when it fits, on the heap only when it is longer,
-// and cut to what fits in place when not even the heap has room. The box reports every failure,
-// the memory running out among them, so it must not need memory to show.
+// and cut to what fits in place when not even the heap has room.
 class TBoxText {
 public:
     TBoxText() = default;
