@@ -53,26 +53,27 @@ TEST(Image, TheFirstCanvasUseMakesAWhitePictureOfTheSizeOfThatMomentWhichKeepsIt
     EXPECT_EQ(image.Picture()->Height(), 20);
 }
 
-// A picture over the ceiling of every picture (TPixelBuffer::MaxBytes at 32 bits a pixel) is
-// refused: EOutOfResources, no picture, and a canvas of a smaller size later. Within the ceiling
-// a picture of any shape is made, and costs no memory of its size.
-TEST(Image, APictureOverTheCeilingIsEOutOfResourcesAndLeavesNoPicture)
+// The picture holds what is drawn, not its pixels: a screen of any size has one, beyond the
+// ceiling of a picture's pixels (TPixelBuffer::MaxBytes at 32 bits a pixel) too. Only a side past
+// TDrawing::MaxSide is refused: EOutOfResources, no picture, and a canvas of a smaller size later.
+TEST(Image, ASideBeyondTheDrawingsLimitIsEOutOfResourcesAndLeavesNoPicture)
 {
     const struct {
         const char* name;
         int Width, Height;
         bool Made;
     } rows[] = {
-        {"a row over the ceiling", 8192, 8193, false},
-        {"far over the ceiling", 100000, 100000, false},
-        {"at the ceiling", 8192, 8192, true},
-        {"within the ceiling, one row of 2^31 bits", 67108864, 1, true},
+        {"at the pixels' ceiling", 8192, 8192, true},
+        {"a row over the pixels' ceiling", 8192, 8193, true},
+        {"a screen of 10240 x 8192", 10240, 8192, true},
+        {"one row of 2^31 bits", 67108864, 1, true},
+        {"far over the pixels' ceiling", 100000, 100000, true},
+        {"the longest side", TDrawing::MaxSide, TDrawing::MaxSide, true},
+        {"a column past the longest side", TDrawing::MaxSide + 1, 1, false},
+        {"a row past the longest side", 1, TDrawing::MaxSide + 1, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        ASSERT_EQ(std::uint64_t(row.Width) * std::uint64_t(row.Height) * sizeof(TPixel) <=
-                      TPixelBuffer::MaxBytes,
-                  row.Made);
         TImage image(nullptr);
         image.SetBounds(0, 0, row.Width, row.Height);
         try {
