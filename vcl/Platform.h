@@ -17,7 +17,8 @@ class TFileReader final : public TByteSource {
 public:
     // Opens the file at path (the program's text, WTF-8: every name Windows can hold, used exactly
     // as given: no search, no expansion). EFOpenError "ﾌｧｲﾙ %s は開けません" with the path: it does
-    // not exist, is a folder or no regular file, access is refused, another program has it open,
+    // not exist, is a folder or no regular file (a device such as NUL or COM1, a pipe, a FIFO:
+    // refused before anything is read), access is refused, another program has it open,
     // or the path is empty (on Windows also when the full path built from a path without the
     // \\?\ prefix is MAX_PATH characters long or longer).
     explicit TFileReader(const std::string& path);

@@ -3,6 +3,8 @@
 
 #include <tlhelp32.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cwchar>
 #include <stdexcept>
 #include <thread>
@@ -402,32 +404,84 @@ void ReleaseAll()
         Release(Button::Middle);
 }
 
+std::string HostPath(const std::wstring& path)
+{
+    if (path.size() < 2 || (path[0] != L'Z' && path[0] != L'z') || path[1] != L':')
+        return {};
+    std::string host = Narrow(path.substr(2));
+    std::replace(host.begin(), host.end(), '\\', '/');
+    return host;
+}
+
+namespace {
+
+// The whole text of a file; empty when there is none.
+std::string ReadText(const std::wstring& path)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return {};
+    std::string text;
+    char chunk[4096];
+    DWORD got = 0;
+    while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0)
+        text.append(chunk, got);
+    CloseHandle(file);
+    return text;
+}
+
+} // namespace
+
+HostCommand RunOnHost(const std::string& command, std::chrono::milliseconds limit)
+{
+    // Wine starts a Unix program given by its Z: path as it starts a Windows one, but the handle
+    // it gives for it cannot be waited on: the shell leaves the command's exit status in a file
+    // when the command has ended, written beside it and then renamed so that it is whole once it
+    // is there, and that file is what is waited for. The files' names are the driver's own, as
+    // another driver may be running commands at the same time.
+    static int runs = 0;
+    const std::wstring folder = WindowsPath(Widen(E2E_FILES_DIR));
+    CreateDirectoryW(folder.c_str(), nullptr);
+    const std::wstring base = folder + L"\\host-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                              std::to_wstring(++runs);
+    const std::wstring status = base + L".status", errors = base + L".errors";
+    DeleteFileW(status.c_str());
+    DeleteFileW(errors.c_str());
+    const std::wstring hostBase = Widen(HostPath(base));
+    std::wstring commandLine = L"Z:\\bin\\sh -c \"(" + Widen(command) + L") 2>" + hostBase +
+                               L".errors; echo $? >" + hostBase + L".part && mv " + hostBase +
+                               L".part " + hostBase + L".status\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    HostCommand run;
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &info)) {
+        run.Errors = "cannot start /bin/sh: Win32 error " + std::to_string(GetLastError());
+        return run;
+    }
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    if (WaitUntil([&] { return GetFileAttributesW(status.c_str()) != INVALID_FILE_ATTRIBUTES; },
+                  limit))
+        run.Status = std::atoi(ReadText(status).c_str());
+    run.Errors = ReadText(errors);
+    while (!run.Errors.empty() && (run.Errors.back() == '\n' || run.Errors.back() == '\r'))
+        run.Errors.pop_back();
+    DeleteFileW(status.c_str());
+    DeleteFileW(errors.c_str());
+    return run;
+}
+
 namespace {
 
 void RunXdotool(const std::string& arguments)
 {
-    // Wine starts a Unix program given by its Z: path as it starts a Windows one, but the handle
-    // it gives for it cannot be waited on: the shell leaves a mark in a file when xdotool has
-    // done its work, and the mark is what is waited for. The mark's name is the driver's own, as
-    // another driver may be holding keys on its own display at the same time.
-    const std::string marker = std::string(E2E_FILES_DIR).substr(2) + "/xdotool-" +
-                               std::to_string(GetCurrentProcessId()) + ".done";
-    const std::wstring markerPath = WindowsPath(Widen("Z:" + marker));
-    CreateDirectoryW(WindowsPath(Widen(E2E_FILES_DIR)).c_str(), nullptr);
-    DeleteFileW(markerPath.c_str());
-    std::wstring commandLine = L"Z:\\bin\\sh -c \"" + Widen(E2E_XDOTOOL " " + arguments) +
-                               L" && : >" + Widen(marker) + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info{};
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &info))
-        throw std::runtime_error("cannot start /bin/sh: error " + std::to_string(GetLastError()));
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
-    if (!WaitUntil(
-            [&] { return GetFileAttributesW(markerPath.c_str()) != INVALID_FILE_ATTRIBUTES; }, 10s))
-        throw std::runtime_error("xdotool " + arguments + " did not succeed");
+    const HostCommand run = RunOnHost(E2E_XDOTOOL " " + arguments);
+    if (run.Status != 0)
+        throw std::runtime_error("xdotool " + arguments + " did not succeed" +
+                                 (run.Errors.empty() ? "" : ": " + run.Errors));
 }
 
 } // namespace

@@ -118,6 +118,17 @@ void Tap(WORD vk);
 // Lets go of every modifier and mouse button, whatever a test left held.
 void ReleaseAll();
 
+// A command of the host's shell, run by /bin/sh -c, which Wine starts by its Z: path. Status: the
+// command's exit status once it has ended within the limit; none when it could not be started or
+// had not ended by then. Errors: what it wrote to its standard error (or why it did not start).
+struct HostCommand {
+    std::optional<int> Status;
+    std::string Errors;
+};
+HostCommand RunOnHost(const std::string& command, std::chrono::milliseconds limit = 10s);
+// The host's path of a path on drive Z:, where Wine shows the host's root; empty for another drive.
+std::string HostPath(const std::wstring& path);
+
 // A key held down on the X server itself (by xdotool, through XTest) for the life of the object.
 // Wine takes a program's keyboard state from the X server when its window gets the focus: a key
 // pressed through SendInput before a program starts is up again for it, one held on the X server

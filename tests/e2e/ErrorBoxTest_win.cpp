@@ -132,12 +132,17 @@ public:
         ASSERT_NE(Held, INVALID_HANDLE_VALUE);
     }
 
+    // A file that the case made on the host, removed there again at the end of the test.
+    std::string MadeOnTheHost;
+
 protected:
     void TearDown() override
     {
         ZandrelTest::TearDown();
         if (Held != INVALID_HANDLE_VALUE)
             CloseHandle(Held);
+        if (!MadeOnTheHost.empty())
+            RunOnHost("rm -f '" + MadeOnTheHost + "'");
     }
 
     HANDLE Held = INVALID_HANDLE_VALUE;
@@ -198,6 +203,24 @@ std::wstring SetOnAFailingMedium(ErrorBoxTest& t, const std::wstring& name)
     t.Registry().SetString(L"Wallpaper", path);
     t.Registry().SetString(L"TileWallpaper", L"0");
     return ReadError;
+}
+
+// A FIFO among the tests' files, with nobody writing to it. Made and removed by the host's own
+// commands: Wine's DeleteFileW refuses a FIFO (ERROR_INVALID_PARAMETER).
+std::wstring SetFifo(ErrorBoxTest& t)
+{
+    const std::wstring path = FilesDir() + L"\\wallpaper.fifo";
+    const std::string hostPath = HostPath(path);
+    const HostCommand made = RunOnHost("rm -f '" + hostPath + "' && mkfifo '" + hostPath + "'");
+    if (made.Status != 0) {
+        t.Unarrangeable = "no FIFO among the tests' files: mkfifo " +
+                          (made.Status ? "failed with status " + std::to_string(*made.Status)
+                                       : std::string("did not end")) +
+                          (made.Errors.empty() ? "" : ": " + made.Errors);
+        return {};
+    }
+    t.MadeOnTheHost = hostPath;
+    return SetPath(t, path);
 }
 
 TEST_P(ErrorBoxTest, ShowsOneErrorBoxThenTheStoredFormThatEndsTheRun)
@@ -398,6 +421,25 @@ const ErrorCase Errors[] = {
          t.Registry().SetDword(L"TileWallpaper", 0);
          return InvalidType(L"TileWallpaper");
      },
+     Dismiss::Key},
+    // Names that open a device rather than a file: nothing is read from them.
+    {"NUL", [](ErrorBoxTest& t) { return SetPath(t, L"NUL"); }, Dismiss::ClickOnImage},
+    {"CON", [](ErrorBoxTest& t) { return SetPath(t, L"CON"); }, Dismiss::Key},
+    // The first serial port, which the system names COM1 where there is one; so does Wine, where
+    // the host has a serial device for it.
+    {"COM1",
+     [](ErrorBoxTest& t) {
+         wchar_t device[MAX_PATH] = L"";
+         if (!QueryDosDeviceW(L"COM1", device, MAX_PATH))
+             t.Unarrangeable = "no serial port COM1 on this machine: QueryDosDevice fails "
+                               "with Win32 error " +
+                               std::to_string(GetLastError());
+         return SetPath(t, L"COM1");
+     },
+     Dismiss::ClickOffImage},
+    {"FIFO", &SetFifo, Dismiss::ReleaseOnImageAfterAPressOnTheForm},
+    // A character device of the host, which Wine shows on drive Z:.
+    {"character_device", [](ErrorBoxTest& t) { return SetPath(t, L"Z:\\dev\\zero"); },
      Dismiss::Key},
     // The title is the program's own, whatever its file is called. (Without the requested
     // execution level of its manifest, Windows would take a 32-bit setup.exe for an installer and

@@ -1,7 +1,9 @@
-// The open of the wallpaper file under 64-bit Windows, where the system sends a 32-bit program's
-// opens of the system folder to SysWOW64: the one open reaches the system folder that the desktop
-// sees, and the thread's later opens are sent to SysWOW64 again.
+// The open of the wallpaper file: a name that opens a device is refused, and under 64-bit Windows,
+// where the system sends a 32-bit program's opens of the system folder to SysWOW64, the one open
+// reaches the system folder that the desktop sees, and the thread's later opens are sent to
+// SysWOW64 again.
 #include "Platform.h"
+#include "SysUtils.h"
 #include "WideStrUtils.h"
 
 #include <gtest/gtest.h>
@@ -81,5 +83,44 @@ TEST(FileReaderUnderWow64, OpensTheSystemFolderItselfAndLeavesTheRedirectionOn)
     EXPECT_EQ(ReadWithTheReader(systemFolderPath), "64-bit system folder");
     EXPECT_EQ(ReadWithCreateFile(systemFolderPath), "SysWOW64");
 }
+
+struct TDeviceName {
+    const char* Name;
+    const char* Path;
+};
+
+void PrintTo(const TDeviceName& c, std::ostream* os) { *os << c.Name; }
+
+class FileReaderOfADevice : public ::testing::TestWithParam<TDeviceName> {};
+
+// The name opens a device, which has no length (0) and whose reads wait for what it receives:
+// refused before anything is read, as a file that cannot be opened.
+TEST_P(FileReaderOfADevice, RefusesItAsAFileThatCannotBeOpened)
+{
+    const std::string path = GetParam().Path;
+    HANDLE device = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (device == INVALID_HANDLE_VALUE)
+        GTEST_SKIP() << path << " opens no device on this machine (Win32 error " << GetLastError()
+                     << ")";
+    const DWORD type = GetFileType(device);
+    CloseHandle(device);
+    ASSERT_NE(type, DWORD(FILE_TYPE_DISK)) << path << " opens a disk file here";
+    try {
+        Platform::TFileReader reader(path);
+        ADD_FAILURE() << "opened, with a length of " << reader.Size();
+    } catch (const EFOpenError& e) {
+        EXPECT_EQ(e.Message(), "ﾌｧｲﾙ " + path + " は開けません");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, FileReaderOfADevice,
+    ::testing::Values(TDeviceName{"NUL", "NUL"},
+                      // A reserved name is the device in any folder and with any extension.
+                      TDeviceName{"NulWithAnExtensionInAFolder", "C:\\windows\\nul.bmp"},
+                      // The host's own devices, which Wine shows on drive Z:.
+                      TDeviceName{"HostCharacterDevice", "Z:\\dev\\zero"}),
+    [](const ::testing::TestParamInfo<TDeviceName>& info) { return std::string(info.param.Name); });
 
 } // namespace

@@ -380,7 +380,87 @@ INSTANTIATE_TEST_SUITE_P(
                       TErrorText{"Long", LongMessage.c_str(), LongShown.c_str()}),
     [](const ::testing::TestParamInfo<TErrorText>& info) { return std::string(info.param.Name); });
 
-TEST(ErrorBoxWindows, VisibleEnabledWindowsTakeNoInputWhileItIsUpAndTheActiveOneComesBack)
+// This executable's import of MessageBoxW pointed at a recorder for the life of the object, which
+// runs AtTheCall and then the real function. The box's own code disables its owner before it makes
+// the box's window, so a hook on the box sees the owner disabled whoever disabled it: only the call
+// itself shows the windows as the caller left them.
+class TMessageBoxRecorder {
+public:
+    explicit TMessageBoxRecorder(std::function<void(HWND Owner)> AtTheCall)
+        : atTheCall_(std::move(AtTheCall)), slot_(ImportSlot("user32.dll", "MessageBoxW"))
+    {
+        if (!slot_)
+            return;
+        real_ = *slot_;
+        current_ = this;
+        Point(reinterpret_cast<void*>(&Record));
+    }
+    ~TMessageBoxRecorder()
+    {
+        if (!slot_)
+            return;
+        Point(real_);
+        current_ = nullptr;
+    }
+    TMessageBoxRecorder(const TMessageBoxRecorder&) = delete;
+    TMessageBoxRecorder& operator=(const TMessageBoxRecorder&) = delete;
+
+    bool Installed() const { return slot_ != nullptr; }
+
+private:
+    using TMessageBoxW = int(WINAPI*)(HWND, LPCWSTR, LPCWSTR, UINT);
+
+    static int WINAPI Record(HWND Owner, LPCWSTR Text, LPCWSTR Caption, UINT Type)
+    {
+        current_->atTheCall_(Owner);
+        return reinterpret_cast<TMessageBoxW>(current_->real_)(Owner, Text, Caption, Type);
+    }
+
+    // The slot of the import address table that the loader filled with Module's Function.
+    static void** ImportSlot(const char* Module, const char* Function)
+    {
+        auto* base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
+        const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+        const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+        const IMAGE_DATA_DIRECTORY& imports =
+            nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+        void* const target =
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA(Module), Function));
+        for (const auto* d =
+                 reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
+             target && d->Name; ++d) {
+            if (lstrcmpiA(reinterpret_cast<const char*>(base + d->Name), Module) != 0)
+                continue;
+            for (auto** slot = reinterpret_cast<void**>(base + d->FirstThunk); *slot; ++slot)
+                if (*slot == target)
+                    return slot;
+        }
+        return nullptr;
+    }
+
+    void Point(void* Function)
+    {
+        DWORD protection = 0;
+        VirtualProtect(slot_, sizeof *slot_, PAGE_READWRITE, &protection);
+        *slot_ = Function;
+        VirtualProtect(slot_, sizeof *slot_, protection, &protection);
+    }
+
+    static TMessageBoxRecorder* current_;
+    std::function<void(HWND Owner)> atTheCall_;
+    void** slot_;
+    void* real_ = nullptr;
+};
+TMessageBoxRecorder* TMessageBoxRecorder::current_ = nullptr;
+
+// The thread's visible windows take no input while the box is up, and the window that was active
+// is active again after it, in the order that keeps the activation in the program: the box's owner
+// is left to the box, which disables it and enables it again before it goes, but only if it found
+// it enabled; were the owner still disabled as the box went, Windows would activate another
+// program's window (Wine activates the owner all the same). The other windows are disabled before
+// the box and enabled again after it.
+TEST(ErrorBoxWindows,
+     TheOwnerIsLeftToTheBoxTheOtherVisibleWindowsTakeNoInputAndTheActiveOneComesBack)
 {
     auto shown = std::make_unique<TForm>(Application);
     auto hidden = std::make_unique<TForm>(Application);
@@ -397,40 +477,60 @@ TEST(ErrorBoxWindows, VisibleEnabledWindowsTakeNoInputWhileItIsUpAndTheActiveOne
         many.back()->SetBounds(100 + 10 * i, 0, 8, 8);
         ShowWindow(many.back()->Handle(), SW_SHOWNA);
     }
-    const auto manyEnabled = [&] {
-        return std::count_if(many.begin(), many.end(), [](const std::unique_ptr<TForm>& form) {
-            return IsWindowEnabled(form->Handle()) != FALSE;
-        });
-    };
     shown->Show();
     SetActiveWindow(shown->Handle());
     ASSERT_EQ(GetActiveWindow(), shown->Handle());
 
-    TBoxCatcher boxes;
-    struct {
+    struct TEnabled {
         bool Shown = true, Application = true, Hidden = false, Disabled = true;
         long Many = -1;
-    } enabledWhileUp;
-    boxes.WhileShown = [&](HWND) {
-        enabledWhileUp.Shown = IsWindowEnabled(shown->Handle()) != FALSE;
-        enabledWhileUp.Application = IsWindowEnabled(Application->Handle()) != FALSE;
-        enabledWhileUp.Hidden = IsWindowEnabled(hidden->Handle()) != FALSE;
-        enabledWhileUp.Disabled = IsWindowEnabled(disabled->Handle()) != FALSE;
-        enabledWhileUp.Many = long(manyEnabled());
     };
+    const auto enabled = [&] {
+        TEnabled e;
+        e.Shown = IsWindowEnabled(shown->Handle()) != FALSE;
+        e.Application = IsWindowEnabled(Application->Handle()) != FALSE;
+        e.Hidden = IsWindowEnabled(hidden->Handle()) != FALSE;
+        e.Disabled = IsWindowEnabled(disabled->Handle()) != FALSE;
+        e.Many = long(std::count_if(many.begin(), many.end(), [](const std::unique_ptr<TForm>& f) {
+            return IsWindowEnabled(f->Handle()) != FALSE;
+        }));
+        return e;
+    };
+    int calls = 0;
+    HWND owner = nullptr;
+    TEnabled atTheCall, whileUp;
+    TMessageBoxRecorder recorder([&](HWND Owner) {
+        ++calls;
+        owner = Owner;
+        atTheCall = enabled();
+    });
+    ASSERT_TRUE(recorder.Installed()) << "this executable imports no MessageBoxW from user32.dll";
+    TBoxCatcher boxes;
+    boxes.WhileShown = [&](HWND) { whileUp = enabled(); };
     Exception e("x");
     Application->ShowException(&e);
     ASSERT_EQ(boxes.Boxes.size(), 1u);
+    ASSERT_EQ(calls, 1);
+    ASSERT_EQ(owner, Application->Handle());
 
-    EXPECT_FALSE(enabledWhileUp.Shown);
-    EXPECT_FALSE(enabledWhileUp.Application);
-    EXPECT_TRUE(enabledWhileUp.Hidden) << "a hidden window is left alone";
-    EXPECT_FALSE(enabledWhileUp.Disabled);
-    EXPECT_EQ(enabledWhileUp.Many, 0);
-    EXPECT_TRUE(IsWindowEnabled(shown->Handle()));
-    EXPECT_EQ(manyEnabled(), long(many.size()));
-    EXPECT_TRUE(IsWindowEnabled(Application->Handle()));
-    EXPECT_FALSE(IsWindowEnabled(disabled->Handle())) << "a window disabled before stays so";
+    EXPECT_TRUE(atTheCall.Application) << "the box's owner is disabled before the box is made";
+    EXPECT_FALSE(atTheCall.Shown);
+    EXPECT_EQ(atTheCall.Many, 0);
+    EXPECT_TRUE(atTheCall.Hidden) << "a hidden window is left alone";
+    EXPECT_FALSE(atTheCall.Disabled);
+
+    EXPECT_FALSE(whileUp.Application) << "the box disables its owner";
+    EXPECT_FALSE(whileUp.Shown);
+    EXPECT_EQ(whileUp.Many, 0);
+    EXPECT_TRUE(whileUp.Hidden);
+    EXPECT_FALSE(whileUp.Disabled);
+
+    const TEnabled after = enabled();
+    EXPECT_TRUE(after.Application);
+    EXPECT_TRUE(after.Shown);
+    EXPECT_EQ(after.Many, long(many.size()));
+    EXPECT_TRUE(after.Hidden);
+    EXPECT_FALSE(after.Disabled) << "a window disabled before stays so";
     EXPECT_EQ(GetActiveWindow(), shown->Handle());
 }
 

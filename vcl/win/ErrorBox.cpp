@@ -1,5 +1,5 @@
 // The error box over Win32: its text made without memory where there is none, and the thread's
-// windows disabled while it is up.
+// other windows disabled while it is up.
 #include "ErrorBox.h"
 
 #include <algorithm>
@@ -61,11 +61,19 @@ private:
     std::vector<HWND> more_;
 };
 
-BOOL CALLBACK DisableTaskWindow(HWND Window, LPARAM List)
+// What the enumeration of the thread's windows is given: where it notes them, and the box's owner,
+// which it leaves to the box.
+struct TDisabling {
+    TDisabledWindows* Windows;
+    HWND Owner;
+};
+
+BOOL CALLBACK DisableTaskWindow(HWND Window, LPARAM Disabling)
 {
-    if (!IsWindowVisible(Window) || !IsWindowEnabled(Window))
+    const auto& disabling = *reinterpret_cast<const TDisabling*>(Disabling);
+    if (Window == disabling.Owner || !IsWindowVisible(Window) || !IsWindowEnabled(Window))
         return TRUE;
-    return reinterpret_cast<TDisabledWindows*>(List)->Disable(Window);
+    return disabling.Windows->Disable(Window);
 }
 
 } // namespace
@@ -77,10 +85,18 @@ void ShowErrorBox(HWND Owner, const char* Message, const wchar_t* Caption)
     TBoxText text;
     SetBoxMessage(text, Message);
 
+    // The owner is left to the box. A modal dialog box disables its owner itself, and as it goes
+    // "the system enables the owner window again, but only if the modal dialog box caused the
+    // owner to be disabled" (Dialog Boxes, Modal Dialog Boxes): an owner disabled here would still
+    // be disabled as the box is destroyed, and as "a window must be enabled before it can be
+    // activated" (EnableWindow), Windows would give the activation, and the keyboard with it, to
+    // another program's window. The thread's other windows are disabled here before the box and
+    // enabled again after it; then the window that was active is activated again.
     const HWND active = GetActiveWindow();
     TDisabledWindows disabled;
+    TDisabling disabling{&disabled, Owner};
     EnumThreadWindows(GetCurrentThreadId(), &DisableTaskWindow,
-                      reinterpret_cast<LPARAM>(&disabled));
+                      reinterpret_cast<LPARAM>(&disabling));
     MessageBoxW(Owner, text.Data(), Caption, MB_OK | MB_ICONSTOP);
     disabled.EnableAgain();
     if (active && IsWindow(active))

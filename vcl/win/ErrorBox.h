@@ -32,6 +32,7 @@ private:
 };
 
 // The error box: Message (UTF-8) and ".", under Caption, with a stop icon and OK, owned by Owner
-// (none: null). While it is up, the thread's visible and enabled windows take no input; the window
-// that was active is active again after it. A message too long for the memory there is is cut.
+// (none: null). While it is up, the thread's visible and enabled windows take no input (the owner
+// disabled by the box itself, the others before it); the window that was active is active again
+// after it. A message too long for the memory there is is cut.
 void ShowErrorBox(HWND Owner, const char* Message, const wchar_t* Caption);

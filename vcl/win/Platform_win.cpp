@@ -66,6 +66,15 @@ TFileReader::TFileReader(const std::string& path)
     const HANDLE file = tooLong ? INVALID_HANDLE_VALUE : OpenUnredirected(name);
     if (file == INVALID_HANDLE_VALUE)
         throw EFOpenError(Format(Consts::SFOpenError, path));
+    // A name may open a device rather than a file: NUL, CON or COM1, in any folder and with any
+    // extension ("NUL.txt and NUL.tar.gz are both equivalent to NUL"), a named pipe, and under Wine
+    // a FIFO or a device of the host. Such a handle has no length (0, an empty picture), and a read
+    // from a serial port takes, or waits for, what the port receives. Only a disk file is read:
+    // anything else is refused as a file that cannot be opened, before a byte is read.
+    if (GetFileType(file) != FILE_TYPE_DISK) {
+        CloseHandle(file);
+        throw EFOpenError(Format(Consts::SFOpenError, path));
+    }
     file_ = reinterpret_cast<std::intptr_t>(file);
 }
 
