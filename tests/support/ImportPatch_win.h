@@ -6,8 +6,8 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <cstring>
-#include <string>
 
 class TImportPatch {
 public:

@@ -140,9 +140,11 @@ struct TCopies {
 };
 
 // Copies painted one by one from the picture's rows: each that meets the clipping, as far as it
-// does. A tiling of many small copies would take a call for each of them, which a pattern brush
-// paints in one: beyond this many copies it is not painted so.
-constexpr std::int64_t MaxSeparateCopies = 4096;
+// does. A tiling of many small copies takes a call for each of them, where a pattern brush paints
+// them in one: under Wine a small copy costs about half a microsecond, so that this many, the
+// 16 x 16 tiles of a 3840 x 2160 screen twice over, take some 30 ms. Beyond it they are not
+// painted one by one.
+constexpr std::int64_t MaxSeparateCopies = 65536;
 
 bool PaintSeparately(HDC DC, const TCopies& Copies, const TArea& Clip)
 {
