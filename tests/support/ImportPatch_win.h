@@ -20,7 +20,7 @@ public:
         const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
         const IMAGE_DATA_DIRECTORY& imports =
             nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-        for (auto* d =
+        for (const auto* d =
                  reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
              imports.VirtualAddress && d->Name; ++d) {
             if (_stricmp(reinterpret_cast<const char*>(base + d->Name), Dll) != 0)
