@@ -132,7 +132,8 @@ void TCanvas::DrawOnSurface(int X, int Y, const std::shared_ptr<const TPixmap>& 
 
 TDrawing::TDrawing(int Width, int Height) : width_(std::max(Width, 0)), height_(std::max(Height, 0))
 {
-    TPixelBuffer::CheckSize(width_, height_);
+    if (width_ > MaxSide || height_ > MaxSide)
+        throw EOutOfResources(TFixedMessage{Consts::SOutOfResources});
     run_.Limit = INT_MIN;
     // Room for what a picture's composition draws: the white it starts with, a fill and a copy.
     done_.reserve(4);

@@ -122,9 +122,12 @@ public:
         int Covered(int Width, int Height, TRect (&Rects)[2]) const;
     };
 
-    // Width × Height pixels (sizes below 0 count as 0); EOutOfResources "ｼｽﾃﾑ ﾘｿｰｽが足りません"
-    // when a picture of that size would be over the ceiling of every picture.
+    // Width × Height pixels (sizes below 0 count as 0). It holds none of them, so its size is not
+    // bound by the ceiling of a picture's; only a side of more than MaxSide pixels, which no
+    // screen comes near, is refused, with EOutOfResources "ｼｽﾃﾑ ﾘｿｰｽが足りません": within it, no
+    // position of a copy that the drawing works out can overflow.
     TDrawing(int Width, int Height);
+    static constexpr int MaxSide = 1 << 30;
     TDrawing(const TDrawing&) = delete;
     TDrawing& operator=(const TDrawing&) = delete;
 
@@ -141,7 +144,7 @@ public:
         // Tiling a small picture draws it at every place of a grid that covers the screen, millions
         // of times for one pixel: the copy that comes next in the row being laid costs only these
         // comparisons. None of the positions can overflow: every copy lies partly inside the
-        // drawing, and drawing and picture are each at most TPixelBuffer's ceiling wide.
+        // drawing, which is at most MaxSide wide, and a picture at most TPixelBuffer's ceiling.
         if (X == run_.Next && Y == run_.RowY && X < run_.Limit && Picture == run_.Picture) {
             run_.Next = X + run_.Step;
             return;

@@ -309,7 +309,8 @@ TEST(Drawing, EndsWithThePixelsOfACanvasThatDrawsAtOnce)
 // so that nothing is painted twice.
 TEST(Drawing, KeepsTilingAsOneOperationAndDropsWhatIsCoveredWhole)
 {
-    const TBitmap tile = PatternBitmap(3, 2), one = PatternBitmap(1, 1);
+    const TBitmap tile = PatternBitmap(3, 2), one = PatternBitmap(1, 1),
+                  large = PatternBitmap(64, 64);
     const struct {
         const char* name;
         const TBitmap* picture;
@@ -319,6 +320,8 @@ TEST(Drawing, KeepsTilingAsOneOperationAndDropsWhatIsCoveredWhole)
         {"3 x 2 on 10 x 7", &tile, 10, 7, 4, 3, 4},
         {"1 x 1 on 40 x 30", &one, 40, 30, 40, 29, 40},
         {"one row", &tile, 10, 2, 0, 0, 4},
+        // A drawing holds no pixels: a screen beyond the ceiling of a picture's has one too.
+        {"64 x 64 on a screen of 10240 x 8192", &large, 10240, 8192, 160, 127, 160},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -95,6 +95,41 @@ const Storage OneColour{
     [](int w, int h) { return bmp::Rgb24(w, h, [](int, int) { return OnePixel; }); },
     [](int, int) { return OnePixel; }};
 
+// Pictures far larger than the screen in files of a few MiB at most: 1 bit packed as it is made,
+// and RLE8 runs of 255 pixels, each run of its own colour of a table of 255 (so that the picture
+// keeps its 8 bits: the pixels a stream skips take the index past the table's colours).
+const Storage Indexed1Large{
+    [](int w, int h) {
+        bmp::Bytes pixels;
+        const std::size_t stride = (std::size_t(w) + 31) / 32 * 4;
+        for (int y = h - 1; y >= 0; --y) {
+            const std::size_t row = pixels.size();
+            pixels.resize(row + stride);
+            for (int x = 0; x < w; ++x)
+                pixels[row + std::size_t(x) / 8] |= std::uint8_t(Index1(x, y) << (7 - x % 8));
+        }
+        return bmp::File(bmp::Info(w, h, 1), bmp::Palette({Mono[0], Mono[1]}), pixels);
+    },
+    [](int x, int y) { return Mono[Index1(x, y)]; }};
+std::uint32_t RunIndex(int x, int y) { return std::uint32_t(x / 255 + y * 3) % 255; }
+const Storage Rle8Runs{[](int w, int h) {
+                           std::vector<std::uint32_t> table;
+                           for (std::uint32_t i = 0; i < 255; ++i)
+                               table.push_back(Colour8(i));
+                           bmp::Bytes stream;
+                           for (int y = h - 1; y >= 0; --y) {
+                               for (int x = 0; x < w; x += 255) {
+                                   bmp::AppendU8(stream, std::uint32_t(std::min(255, w - x)));
+                                   bmp::AppendU8(stream, RunIndex(x, y));
+                               }
+                               bmp::AppendU16(stream, 0); // the end of the row
+                           }
+                           bmp::AppendU16(stream, 0x100); // the end of the picture
+                           return bmp::File(bmp::Info(w, h, 8, BI_RLE8, 255), bmp::Palette(table),
+                                            stream);
+                       },
+                       [](int x, int y) { return Colour8(RunIndex(x, y)); }};
+
 struct PictureCase {
     const char* Name;
     int Width;
@@ -230,6 +265,15 @@ const PictureCase Pictures[] = {
     {"tiled_wider_than_the_screen", 1100, 300, L"1"},
     // One copy at (0, 0), cut at the right and the bottom.
     {"tiled_larger_than_the_screen", 1601, 1201, L"1"},
+    // Pictures that no pattern brush is made of, each copy painted as far as it shows: one row of
+    // 2^26 pixels (the widest picture there is) in every row of the screen, at 1 bit and as RLE8;
+    // two rows of copies of a picture 8100 pixels wide; four columns of copies of one 3000 rows
+    // high. The same wide picture centred.
+    {"tiled_a_row_of_2_26_pixels_at_1_bit", 1 << 26, 1, L"1", &Indexed1Large},
+    {"tiled_a_row_of_2_26_pixels_RLE8", 1 << 26, 1, L"1", &Rle8Runs},
+    {"tiled_RLE8_far_wider_than_the_screen", 8100, 767, L"1", &Rle8Runs},
+    {"tiled_far_taller_than_the_screen", 257, 3000, L"1", &Indexed8},
+    {"centred_RLE8_far_wider_than_the_screen", 8100, 767, L"0", &Rle8Runs},
     {"centred_with_arguments_on_the_command_line", 641, 480, L"0", &Rgb24,
      L"/s /p 123 Z:\\no\\such.bmp"},
     // The path goes through the registry's and the file system's UTF-16 calls.

@@ -3,6 +3,7 @@
 #include "WinTest.h"
 
 #include "ExtCtrls.h"
+#include "ImportPatch_win.h"
 #include "Forms.h"
 #include "SysUtils.h"
 
@@ -387,69 +388,27 @@ INSTANTIATE_TEST_SUITE_P(
 class TMessageBoxRecorder {
 public:
     explicit TMessageBoxRecorder(std::function<void(HWND Owner)> AtTheCall)
-        : atTheCall_(std::move(AtTheCall)), slot_(ImportSlot("user32.dll", "MessageBoxW"))
+        : atTheCall_(std::move(AtTheCall)),
+          patch_("user32.dll", "MessageBoxW", reinterpret_cast<const void*>(&Record))
     {
-        if (!slot_)
-            return;
-        real_ = *slot_;
         current_ = this;
-        Point(reinterpret_cast<void*>(&Record));
     }
-    ~TMessageBoxRecorder()
-    {
-        if (!slot_)
-            return;
-        Point(real_);
-        current_ = nullptr;
-    }
+    ~TMessageBoxRecorder() { current_ = nullptr; }
     TMessageBoxRecorder(const TMessageBoxRecorder&) = delete;
     TMessageBoxRecorder& operator=(const TMessageBoxRecorder&) = delete;
 
-    bool Installed() const { return slot_ != nullptr; }
+    bool Installed() const { return patch_.Patched(); }
 
 private:
-    using TMessageBoxW = int(WINAPI*)(HWND, LPCWSTR, LPCWSTR, UINT);
-
     static int WINAPI Record(HWND Owner, LPCWSTR Text, LPCWSTR Caption, UINT Type)
     {
         current_->atTheCall_(Owner);
-        return reinterpret_cast<TMessageBoxW>(current_->real_)(Owner, Text, Caption, Type);
-    }
-
-    // The slot of the import address table that the loader filled with Module's Function.
-    static void** ImportSlot(const char* Module, const char* Function)
-    {
-        auto* base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
-        const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-        const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-        const IMAGE_DATA_DIRECTORY& imports =
-            nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-        void* const target =
-            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA(Module), Function));
-        for (const auto* d =
-                 reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
-             target && d->Name; ++d) {
-            if (lstrcmpiA(reinterpret_cast<const char*>(base + d->Name), Module) != 0)
-                continue;
-            for (auto** slot = reinterpret_cast<void**>(base + d->FirstThunk); *slot; ++slot)
-                if (*slot == target)
-                    return slot;
-        }
-        return nullptr;
-    }
-
-    void Point(void* Function)
-    {
-        DWORD protection = 0;
-        VirtualProtect(slot_, sizeof *slot_, PAGE_READWRITE, &protection);
-        *slot_ = Function;
-        VirtualProtect(slot_, sizeof *slot_, protection, &protection);
+        return current_->patch_.Original<decltype(&MessageBoxW)>()(Owner, Text, Caption, Type);
     }
 
     static TMessageBoxRecorder* current_;
     std::function<void(HWND Owner)> atTheCall_;
-    void** slot_;
-    void* real_ = nullptr;
+    TImportPatch patch_;
 };
 TMessageBoxRecorder* TMessageBoxRecorder::current_ = nullptr;
 

@@ -5,6 +5,7 @@
 #include "BmpBuilder.h"
 #include "Consts.h"
 #include "DibSection_win.h"
+#include "ImportPatch_win.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
 #include "Graphics_win.h"
@@ -53,26 +54,27 @@ TEST(Image, TheFirstCanvasUseMakesAWhitePictureOfTheSizeOfThatMomentWhichKeepsIt
     EXPECT_EQ(image.Picture()->Height(), 20);
 }
 
-// A picture over the ceiling of every picture (TPixelBuffer::MaxBytes at 32 bits a pixel) is
-// refused: EOutOfResources, no picture, and a canvas of a smaller size later. Within the ceiling
-// a picture of any shape is made, and costs no memory of its size.
-TEST(Image, APictureOverTheCeilingIsEOutOfResourcesAndLeavesNoPicture)
+// The picture holds what is drawn, not its pixels: a screen of any size has one, beyond the
+// ceiling of a picture's pixels (TPixelBuffer::MaxBytes at 32 bits a pixel) too. Only a side past
+// TDrawing::MaxSide is refused: EOutOfResources, no picture, and a canvas of a smaller size later.
+TEST(Image, ASideBeyondTheDrawingsLimitIsEOutOfResourcesAndLeavesNoPicture)
 {
     const struct {
         const char* name;
         int Width, Height;
         bool Made;
     } rows[] = {
-        {"a row over the ceiling", 8192, 8193, false},
-        {"far over the ceiling", 100000, 100000, false},
-        {"at the ceiling", 8192, 8192, true},
-        {"within the ceiling, one row of 2^31 bits", 67108864, 1, true},
+        {"at the pixels' ceiling", 8192, 8192, true},
+        {"a row over the pixels' ceiling", 8192, 8193, true},
+        {"a screen of 10240 x 8192", 10240, 8192, true},
+        {"one row of 2^31 bits", 67108864, 1, true},
+        {"far over the pixels' ceiling", 100000, 100000, true},
+        {"the longest side", TDrawing::MaxSide, TDrawing::MaxSide, true},
+        {"a column past the longest side", TDrawing::MaxSide + 1, 1, false},
+        {"a row past the longest side", 1, TDrawing::MaxSide + 1, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        ASSERT_EQ(std::uint64_t(row.Width) * std::uint64_t(row.Height) * sizeof(TPixel) <=
-                      TPixelBuffer::MaxBytes,
-                  row.Made);
         TImage image(nullptr);
         image.SetBounds(0, 0, row.Width, row.Height);
         try {
@@ -290,6 +292,219 @@ TEST(ImagePaint, PaintsOnlyInsideTheClipping)
             const bool inside = x >= 20 && x < 50 && y >= 10 && y < 33;
             ASSERT_EQ(s.Row(y)[x] & 0x00FFFFFF,
                       inside ? expected.View().Row(y - 2)[x - 3] : untouched)
+                << x << ", " << y;
+        }
+}
+
+namespace {
+
+// The stand-ins for the calls that paint a picture: each refuses as the system does when it
+// cannot (CreateDIBPatternBrushPt gives NULL, SetDIBitsToDevice 0), or counts and calls the
+// system.
+int brushesMade = 0;
+decltype(&CreateDIBPatternBrushPt) makeBrush = nullptr;
+
+HBRUSH WINAPI RefuseBrush(const void*, UINT) { return nullptr; }
+HBRUSH WINAPI CountBrush(const void* Dib, UINT Usage)
+{
+    ++brushesMade;
+    return makeBrush(Dib, Usage);
+}
+int WINAPI RefuseBits(HDC, int, int, DWORD, DWORD, int, int, UINT, UINT, const void*,
+                      const BITMAPINFO*, UINT)
+{
+    return 0;
+}
+
+// Every GDI handle the process can have, taken while it lives.
+class TNoGdiHandles {
+public:
+    TNoGdiHandles()
+    {
+        while (const HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3)))
+            brushes_.push_back(brush);
+    }
+    ~TNoGdiHandles()
+    {
+        for (const HBRUSH brush : brushes_)
+            DeleteObject(brush);
+    }
+    TNoGdiHandles(const TNoGdiHandles&) = delete;
+    TNoGdiHandles& operator=(const TNoGdiHandles&) = delete;
+
+private:
+    std::vector<HBRUSH> brushes_;
+};
+
+enum class Fault { None, BrushRefused, BitsRefused, NoGdiHandles };
+const char* const FaultNames[] = {"none", "the pattern brush refused", "SetDIBitsToDevice refused",
+                                  "no GDI handle left"};
+
+// A row of 2^26 pixels at one bit, stripes of every width up to 8 pixels: 8 MiB.
+bmp::Bytes LongRow()
+{
+    bmp::Bytes row(std::size_t(1) << 23);
+    for (std::size_t i = 0; i < row.size(); ++i)
+        row[i] = std::uint8_t(0x5A ^ (i * 37));
+    return bmp::File(bmp::Info(1 << 26, 1, 1),
+                     bmp::Palette({bmp::Pattern(1, 2), bmp::Pattern(7, 3)}), row);
+}
+
+} // namespace
+
+// What the window paints when the system refuses a call is what lies beneath in the drawing (the
+// fill, or the white the picture started with), never what the screen held; a tiling whose pattern
+// brush cannot be had is painted copy by copy; and only a picture smaller than the drawing both
+// ways is ever made a brush of. The drawing is 60 x 40, painted at (3, 2) of a larger target.
+TEST(ImagePaint, ShowsWhatLiesBeneathWhereTheSystemRefuses)
+{
+    const bmp::Bytes longRow = LongRow();
+    const struct {
+        const char* Name;
+        bmp::Bytes File;
+        TWallpaperPlacement Placement;
+    } scenes[] = {
+        {"a small tile", Indexed(7, 5, 8, false), wpTile},
+        {"a centred copy", Direct(20, 15, 24, false), wpCentre},
+        {"a tile as wide as the drawing", Direct(60, 7, 24, true), wpTile},
+        {"a one-pixel tile", Direct(1, 1, 24, false), wpTile},
+        {"a tile of one row of 2^26 pixels at one bit", longRow, wpTile},
+    };
+    enum Shows { TheDrawing, WhatLiesBeneath };
+    const struct {
+        const char* Scene;
+        Fault Refused;
+        Shows Expected;
+        int Brushes; // pattern brushes asked for, when counted
+    } rows[] = {
+        {"a small tile", Fault::None, TheDrawing, 1},
+        {"a small tile", Fault::BrushRefused, TheDrawing, -1},
+        {"a small tile", Fault::BitsRefused, TheDrawing, -1},
+        {"a small tile", Fault::NoGdiHandles, TheDrawing, -1},
+        {"a centred copy", Fault::None, TheDrawing, 0},
+        {"a centred copy", Fault::BitsRefused, WhatLiesBeneath, -1},
+        {"a centred copy", Fault::NoGdiHandles, TheDrawing, -1},
+        {"a tile as wide as the drawing", Fault::None, TheDrawing, 0},
+        {"a tile as wide as the drawing", Fault::BitsRefused, WhatLiesBeneath, -1},
+        {"a tile as wide as the drawing", Fault::NoGdiHandles, TheDrawing, -1},
+        {"a one-pixel tile", Fault::None, TheDrawing, 0},
+        {"a one-pixel tile", Fault::NoGdiHandles, TheDrawing, -1},
+        {"a tile of one row of 2^26 pixels at one bit", Fault::None, TheDrawing, 0},
+        {"a tile of one row of 2^26 pixels at one bit", Fault::BitsRefused, WhatLiesBeneath, -1},
+    };
+    const std::uint32_t untouched = 0x00123456;
+    for (const auto& row : rows) {
+        const auto* scene = std::find_if(std::begin(scenes), std::end(scenes),
+                                         [&](const auto& s) { return s.Name == row.Scene; });
+        ASSERT_NE(scene, std::end(scenes));
+        SCOPED_TRACE(std::string(row.Scene) + ", " + FaultNames[int(row.Refused)]);
+        const TBitmap picture = Loaded(scene->File);
+        TDrawing drawing(60, 40), beneath(60, 40);
+        TCanvas canvas(drawing), under(beneath);
+        ComposeWallpaper(&canvas, 60, 40, &picture, picture.Width(), picture.Height(),
+                         scene->Placement);
+        if (scene->Placement == wpCentre) {
+            const TBitmap none;
+            ComposeWallpaper(&under, 60, 40, &none, 0, 0, wpCentre);
+        }
+        const TPixelBuffer expected = Rendered(row.Expected == TheDrawing ? drawing : beneath);
+
+        const TDibSection target(80, 60);
+        const TSurface& s = target.Surface();
+        for (int y = 0; y < s.Height; ++y)
+            std::fill(s.Row(y), s.Row(y) + s.Width, untouched);
+        brushesMade = 0;
+        {
+            std::unique_ptr<TImportPatch> patch;
+            std::unique_ptr<TNoGdiHandles> exhausted;
+            switch (row.Refused) {
+            case Fault::None:
+                patch = std::make_unique<TImportPatch>("gdi32.dll", "CreateDIBPatternBrushPt",
+                                                       reinterpret_cast<void*>(&CountBrush));
+                makeBrush = patch->Original<decltype(makeBrush)>();
+                break;
+            case Fault::BrushRefused:
+                patch = std::make_unique<TImportPatch>("gdi32.dll", "CreateDIBPatternBrushPt",
+                                                       reinterpret_cast<void*>(&RefuseBrush));
+                break;
+            case Fault::BitsRefused:
+                patch = std::make_unique<TImportPatch>("gdi32.dll", "SetDIBitsToDevice",
+                                                       reinterpret_cast<void*>(&RefuseBits));
+                break;
+            case Fault::NoGdiHandles: exhausted = std::make_unique<TNoGdiHandles>(); break;
+            }
+            ASSERT_TRUE(!patch || patch->Patched());
+            PaintDrawing(target.DC(), drawing, 3, 2);
+            GdiFlush();
+        }
+        if (row.Brushes >= 0) {
+            EXPECT_EQ(brushesMade, row.Brushes) << "pattern brushes asked for";
+        }
+        int wrong = 0;
+        for (int y = 0; y < s.Height; ++y)
+            for (int x = 0; x < s.Width; ++x) {
+                const bool inside = x >= 3 && x < 63 && y >= 2 && y < 42;
+                const std::uint32_t want = inside ? expected.View().Row(y - 2)[x - 3] : untouched;
+                if ((s.Row(y)[x] & 0x00FFFFFF) != want && ++wrong <= 3)
+                    ADD_FAILURE() << "at " << x << ", " << y << ": " << std::hex
+                                  << (s.Row(y)[x] & 0x00FFFFFF) << " instead of " << want;
+            }
+    }
+}
+
+// The form's colour, and the picture over it, with no GDI handle left to the process.
+TEST(FormPaint, PaintsWithNoGdiHandleLeft)
+{
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(0, 0, 60, 40);
+    auto* image = new TImage(form.get());
+    image->SetParent(form.get());
+    image->SetBounds(10, 5, 20, 15);
+    const TBitmap picture = Loaded(Direct(20, 15, 24, false));
+    image->Canvas()->Draw(0, 0, &picture);
+    const TDibSection target(60, 40);
+    const TSurface& s = target.Surface();
+    for (int y = 0; y < s.Height; ++y)
+        std::fill(s.Row(y), s.Row(y) + s.Width, 0x00123456u);
+    {
+        const TNoGdiHandles exhausted;
+        SendMessageW(form->Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(target.DC()),
+                     PRF_CLIENT);
+        GdiFlush();
+    }
+    const std::uint32_t face = wintest::SystemPixel(COLOR_BTNFACE);
+    for (int y = 0; y < s.Height; ++y)
+        for (int x = 0; x < s.Width; ++x) {
+            const bool onPicture = x >= 10 && x < 30 && y >= 5 && y < 20;
+            ASSERT_EQ(s.Row(y)[x] & 0x00FFFFFF,
+                      onPicture ? picture.Picture()->At(x - 10, y - 5) : face)
+                << x << ", " << y;
+        }
+}
+
+// A drawing larger than the ceiling of a picture's pixels records what is drawn on it and paints
+// it: here the middle of a 10240 x 8192 screen, a picture centred over the desktop colour.
+TEST(ImagePaint, PaintsADrawingLargerThanAnyPicture)
+{
+    TDrawing drawing(10240, 8192);
+    TCanvas canvas(drawing);
+    const TBitmap picture = Loaded(Direct(40, 30, 24, false));
+    canvas.Brush->Color = TColor(0x00336699);
+    canvas.FillRect(TRect{0, 0, 10240, 8192});
+    canvas.Draw((10240 - 40) / 2, (8192 - 30) / 2, &picture);
+    ASSERT_EQ(drawing.Count(), 2u);
+
+    // The target shows (5080, 4051) to (5160, 4111) of the drawing.
+    const TDibSection target(80, 60);
+    PaintDrawing(target.DC(), drawing, -5080, -4051);
+    GdiFlush();
+    const TSurface& s = target.Surface();
+    for (int y = 0; y < s.Height; ++y)
+        for (int x = 0; x < s.Width; ++x) {
+            const int px = x + 5080 - 5100, py = y + 4051 - 4081;
+            const bool onPicture = px >= 0 && px < 40 && py >= 0 && py < 30;
+            ASSERT_EQ(s.Row(y)[x] & 0x00FFFFFF,
+                      onPicture ? picture.Picture()->At(px, py) : 0x00996633u)
                 << x << ", " << y;
         }
 }

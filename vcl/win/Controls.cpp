@@ -271,8 +271,10 @@ void TWinControl::PaintHandler(HDC DC, const RECT& Update)
         if (graphic && graphic->Visible() && graphic->OpaqueRect(covered))
             ExcludeClipRect(DC, covered.Left, covered.Top, covered.Right, covered.Bottom);
     }
-    const TGdiObject brush(CreateSolidBrush(ColorToRGB(color_)));
-    FillRect(DC, &Update, static_cast<HBRUSH>(brush.get()));
+    // The DC's own brush needs no object of its own: the form's colour is painted even when the
+    // process has no GDI handle left.
+    SetDCBrushColor(DC, ColorToRGB(color_));
+    FillRect(DC, &Update, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
     RestoreDC(DC, beforeFill);
 
     for (TControl* control : controls_) {

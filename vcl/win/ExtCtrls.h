@@ -16,8 +16,8 @@ public:
 
     // The canvas of the picture. The first use makes the picture: the control's size at that
     // moment, every pixel white. The picture keeps that size when the control is resized later.
-    // Every use gives the same canvas. EOutOfResources "ｼｽﾃﾑ ﾘｿｰｽが足りません" when a picture of
-    // that size would be over the ceiling of every picture (TDrawing).
+    // Every use gives the same canvas. EOutOfResources "ｼｽﾃﾑ ﾘｿｰｽが足りません" for a side past
+    // TDrawing::MaxSide.
     TCanvas* Canvas();
 
     // Null until Canvas() has made the picture: what has been drawn on it, which Paint shows.

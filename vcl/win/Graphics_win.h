@@ -6,6 +6,9 @@
 #include <windows.h>
 
 // Paints Drawing with its top-left corner at (Left, Top) of DC, inside DC's clipping, every pixel
-// once: a fill with a solid brush, one copy of a picture with SetDIBitsToDevice from its DIB, more
-// copies with a pattern brush of it. The system converts the picture's depth to the device's.
+// once: a fill with the DC's own brush; copies of a picture from its rows with SetDIBitsToDevice,
+// in bands, those that meet the clipping one by one, or a tiling of a small picture with a pattern
+// brush of it; the copies of a one-pixel picture as a fill of its colour on a screen of 24 bits or
+// more. The system converts the picture's depth to the device's. What the system refuses to
+// paint shows what lies beneath it in the drawing.
 void PaintDrawing(HDC DC, const TDrawing& Drawing, int Left, int Top);
