@@ -70,7 +70,7 @@ void Record(benchmark::State& state, const TComposeCase* c)
         TCanvas canvas(drawing);
         ComposeWallpaper(&canvas, ScreenWidth, ScreenHeight, &bitmap, bitmap.Width(),
                          bitmap.Height(), c->Tile ? wpTile : wpCentre);
-        benchmark::DoNotOptimize(drawing.Count());
+        benchmark::DoNotOptimize(drawing.Records().size());
     }
 }
 

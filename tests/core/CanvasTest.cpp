@@ -304,10 +304,10 @@ TEST(Drawing, EndsWithThePixelsOfACanvasThatDrawsAtOnce)
     }
 }
 
-// What the window paints: copies laid as tiling lays them are one operation, which the system
-// paints with one brush, and an operation that covers the whole drawing leaves nothing before it,
-// so that nothing is painted twice.
-TEST(Drawing, KeepsTilingAsOneOperationAndDropsWhatIsCoveredWhole)
+// What the window paints: copies laid as tiling lays them are one record, with the rows laid and
+// the last row as the two rectangles they cover, which the system paints with one brush; and a
+// record that covers the whole drawing leaves none before it, so that nothing is painted twice.
+TEST(Drawing, KeepsTilingAsOneRecordAndDropsWhatIsCoveredWhole)
 {
     const TBitmap tile = PatternBitmap(3, 2), one = PatternBitmap(1, 1),
                   large = PatternBitmap(64, 64);
@@ -315,13 +315,17 @@ TEST(Drawing, KeepsTilingAsOneOperationAndDropsWhatIsCoveredWhole)
         const char* name;
         const TBitmap* picture;
         int W, H;
-        int columns, rows, last; // the copies as the one operation holds them
+        std::vector<TRect> covered;
     } cases[] = {
-        {"3 x 2 on 10 x 7", &tile, 10, 7, 4, 3, 4},
-        {"1 x 1 on 40 x 30", &one, 40, 30, 40, 29, 40},
-        {"one row", &tile, 10, 2, 0, 0, 4},
+        {"3 x 2 on 10 x 7", &tile, 10, 7, {{0, 0, 10, 6}, {0, 6, 10, 7}}},
+        {"1 x 1 on 40 x 30", &one, 40, 30, {{0, 0, 40, 29}, {0, 29, 40, 30}}},
+        {"one row", &tile, 10, 2, {{0, 0, 10, 2}}},
         // A drawing holds no pixels: a screen beyond the ceiling of a picture's has one too.
-        {"64 x 64 on a screen of 10240 x 8192", &large, 10240, 8192, 160, 127, 160},
+        {"64 x 64 on a screen of 10240 x 8192",
+         &large,
+         10240,
+         8192,
+         {{0, 0, 10240, 8128}, {0, 8128, 10240, 8192}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -331,24 +335,40 @@ TEST(Drawing, KeepsTilingAsOneOperationAndDropsWhatIsCoveredWhole)
         canvas.FillRect({0, 0, c.W, c.H});
         ComposeWallpaper(&canvas, c.W, c.H, c.picture, c.picture->Width(), c.picture->Height(),
                          wpTile);
-        ASSERT_EQ(drawing.Count(), 2u); // the fill, then the copies
-        const TDrawing::TOperation& copies = drawing[1];
-        EXPECT_EQ(copies.Columns, c.columns);
-        EXPECT_EQ(copies.Rows, c.rows);
-        EXPECT_EQ((copies.Next - copies.X) / c.picture->Width(), c.last);
+        ASSERT_EQ(drawing.Records().size(), 2u); // the fill, then the copies
+        const auto* copies = std::get_if<TDrawing::TCopies>(&drawing.Records()[1]);
+        ASSERT_NE(copies, nullptr);
+        EXPECT_EQ(copies->Picture, c.picture->Picture());
+        EXPECT_EQ(copies->X, 0);
+        EXPECT_EQ(copies->Y, 0);
+        ASSERT_EQ(copies->Count, int(c.covered.size()));
+        for (int i = 0; i < copies->Count; ++i) {
+            const TRect& r = copies->Rects[i];
+            const TRect& want = c.covered[std::size_t(i)];
+            EXPECT_EQ(std::vector<int>({r.Left, r.Top, r.Right, r.Bottom}),
+                      std::vector<int>({want.Left, want.Top, want.Right, want.Bottom}))
+                << "rectangle " << i;
+        }
     }
     TDrawing drawing(5, 4);
     TCanvas canvas(drawing);
-    EXPECT_EQ(drawing.Count(), 1u); // a new drawing's white
+    ASSERT_EQ(drawing.Records().size(), 1u); // a new drawing's white
     canvas.Draw(1, 1, &tile);
-    canvas.Brush->Color = clBlack;
+    canvas.Brush->Color = TColor(0x00336699);
     canvas.FillRect({-1, -1, 6, 5});
-    ASSERT_EQ(drawing.Count(), 1u);
-    EXPECT_EQ(drawing[0].Picture, nullptr);
+    ASSERT_EQ(drawing.Records().size(), 1u);
+    const auto* fill = std::get_if<TDrawing::TFill>(&drawing.Records()[0]);
+    ASSERT_NE(fill, nullptr);
+    EXPECT_EQ(fill->Colour, 0x00996633u);
+    EXPECT_EQ(
+        std::vector<int>({fill->Rect.Left, fill->Rect.Top, fill->Rect.Right, fill->Rect.Bottom}),
+        std::vector<int>({0, 0, 5, 4}));
     const TBitmap whole = PatternBitmap(5, 4);
     canvas.Draw(0, 0, &whole);
-    ASSERT_EQ(drawing.Count(), 1u);
-    EXPECT_EQ(drawing[0].Picture, whole.Picture());
+    ASSERT_EQ(drawing.Records().size(), 1u);
+    const auto* copy = std::get_if<TDrawing::TCopies>(&drawing.Records()[0]);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->Picture, whole.Picture());
 }
 
 // The drawing keeps the picture: it shows the same once the bitmap is gone.
