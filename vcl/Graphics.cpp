@@ -178,27 +178,21 @@ void TDrawing::Add(int X, int Y, const std::shared_ptr<const TPixmap>& Picture)
     const int w = Picture->Width(), h = Picture->Height();
     if (X >= width_ || Y >= height_ || std::int64_t(X) + w <= 0 || std::int64_t(Y) + h <= 0)
         return; // wholly outside: changes nothing, and a row being laid may go on
-    const auto cut = [&](std::int64_t left, std::int64_t top, std::int64_t right,
-                         std::int64_t bottom) {
-        const TClip c = ClipTo(width_, height_, left, top, right - left, bottom - top);
-        return TRect{c.Left, c.Top, c.Right, c.Bottom};
-    };
 
     // The first copy of the next row of the copies being laid, once the row before is complete:
     // as many copies as the first row had, or, at the end of the first row, however many it has.
     // The rows laid become one rectangle, and the new row the second.
     if (Picture.get() == run_.Picture) {
         auto& copies = std::get<TCopies>(records_.back());
+        const int next = run_.Row->Right;
         if (X == copies.X && std::int64_t(Y) == std::int64_t(run_.RowY) + h &&
-            (run_.Columns == 0 || run_.Next == copies.X + run_.Columns * w)) {
+            (run_.Columns == 0 || next == copies.X + run_.Columns * w)) {
             if (run_.Columns == 0)
-                run_.Columns = (run_.Next - copies.X) / w;
-            ++run_.Rows;
+                run_.Columns = (next - copies.X) / w;
             run_.RowY = Y;
-            run_.Next = X + w;
             run_.Limit = X + run_.Columns * w;
-            copies.Rects[0] = cut(X, copies.Y, std::int64_t(X) + std::int64_t(run_.Columns) * w, Y);
-            copies.Rects[1] = cut(X, Y, std::int64_t(X) + w, std::int64_t(Y) + h);
+            copies.Rects[0] = TRect{X, copies.Y, run_.Limit, Y};
+            copies.Rects[1] = TRect{X, Y, X + w, Y + h};
             copies.Count = 2;
             run_.Row = &copies.Rects[1];
             return;
@@ -209,7 +203,7 @@ void TDrawing::Add(int X, int Y, const std::shared_ptr<const TPixmap>& Picture)
     copies.Picture = Picture;
     copies.X = X;
     copies.Y = Y;
-    copies.Rects[0] = cut(X, Y, std::int64_t(X) + w, std::int64_t(Y) + h);
+    copies.Rects[0] = TRect{X, Y, X + w, Y + h};
     copies.Count = 1;
     Push(std::move(copies),
          X <= 0 && Y <= 0 && std::int64_t(X) + w >= width_ && std::int64_t(Y) + h >= height_);
@@ -222,11 +216,9 @@ void TDrawing::Push(TRecord Record, bool CoversAll)
     records_.push_back(std::move(Record));
     run_ = TRun();
     if (auto* copies = std::get_if<TCopies>(&records_.back())) {
-        const int w = copies->Picture->Width();
         run_.Picture = copies->Picture.get();
         run_.RowY = copies->Y;
-        run_.Next = copies->X + w;
-        run_.Step = w;
+        run_.Step = copies->Picture->Width();
         run_.Limit = width_; // the first row goes on to the drawing's right edge
         run_.Row = &copies->Rects[0];
     }

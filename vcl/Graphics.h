@@ -112,8 +112,9 @@ public:
 
     // Copies of Picture laid edge to edge as tiling lays them, row by row from the top and each
     // row from the left, the first with its top-left corner at (X, Y); one copy is a row of one.
-    // They cover Rects[0 .. Count), cut to the drawing and none empty: the whole rows of copies,
-    // then the row below them, or the one row.
+    // Each lies at least partly inside the drawing. They cover Rects[0 .. Count) as they were
+    // drawn, not cut to the drawing: the whole rows of copies, then the row below them, or the
+    // one row.
     struct TCopies {
         std::shared_ptr<const TPixmap> Picture;
         int X = 0, Y = 0;
@@ -122,8 +123,8 @@ public:
 
         // How many copies meet Area, a rectangle of the drawing.
         std::int64_t Meeting(const TRect& Area) const;
-        // Each copy that meets Area: F(x, y, part) with the copy's top-left corner and the part of
-        // it that lies in Area and in a rectangle of the record; it stops when F gives false, and
+        // Each copy that meets Area, a rectangle of the drawing: F(x, y, part) with the copy's
+        // top-left corner and the part of it that lies in Area; it stops when F gives false, and
         // then gives false.
         template <class F>
         bool Each(const TRect& Area, F f) const;
@@ -155,9 +156,9 @@ public:
         // comparisons and the new end of its row. None of the positions can overflow: every copy
         // lies partly inside the drawing, which is at most MaxSide wide, and a picture at most
         // TPixelBuffer's ceiling.
-        if (X == run_.Next && Y == run_.RowY && X < run_.Limit && Picture.get() == run_.Picture) {
-            run_.Next = X + run_.Step;
-            run_.Row->Right = run_.Next < width_ ? run_.Next : width_;
+        if (X == run_.Row->Right && Y == run_.RowY && X < run_.Limit &&
+            Picture.get() == run_.Picture) {
+            run_.Row->Right = X + run_.Step;
             return;
         }
         Add(X, Y, Picture);
@@ -178,16 +179,17 @@ private:
 
     int width_, height_;
     std::vector<TRecord> records_;
-    // While the last record is copies, the state of their laying: the picture, the rows laid
-    // (Columns copies each, 0 while the first row is being laid), the top of the row being laid,
-    // where its next copy goes, the picture's width, the place from which a copy no longer
-    // continues the row, and that row's rectangle in the record. Records grow only after the
-    // copies being laid are done, so the rectangle stays where it is. With none being laid, Limit
-    // lets no copy continue them.
+    // While the last record is copies, the state of their laying: the picture, the columns of
+    // the rows laid (0 while the first row is being laid), the top of the row being laid, the
+    // picture's width, the place from which a copy no longer continues the row, and that row's
+    // rectangle in the record, whose right edge is where its next copy goes. Records grow only
+    // after the copies being laid are done, so the rectangle stays where it is. With none being
+    // laid, the row is one that no copy continues.
     struct TRun {
         const TPixmap* Picture = nullptr;
-        int Columns = 0, Rows = 0, RowY = 0, Next = 0, Step = 0, Limit = INT_MIN;
-        TRect* Row = nullptr;
+        int Columns = 0, RowY = 0, Step = 0, Limit = INT_MIN;
+        TRect* Row = &None;
+        static inline TRect None{INT_MIN, INT_MIN, INT_MIN, INT_MIN};
     } run_;
 };
 

@@ -317,9 +317,10 @@ TEST(Drawing, KeepsTilingAsOneRecordAndDropsWhatIsCoveredWhole)
         int W, H;
         std::vector<TRect> covered;
     } cases[] = {
-        {"3 x 2 on 10 x 7", &tile, 10, 7, {{0, 0, 10, 6}, {0, 6, 10, 7}}},
+        // The last column and the last row reach past the drawing, as they were drawn.
+        {"3 x 2 on 10 x 7", &tile, 10, 7, {{0, 0, 12, 6}, {0, 6, 12, 8}}},
         {"1 x 1 on 40 x 30", &one, 40, 30, {{0, 0, 40, 29}, {0, 29, 40, 30}}},
-        {"one row", &tile, 10, 2, {{0, 0, 10, 2}}},
+        {"one row", &tile, 10, 2, {{0, 0, 12, 2}}},
         // A drawing holds no pixels: a screen beyond the ceiling of a picture's has one too.
         {"64 x 64 on a screen of 10240 x 8192",
          &large,

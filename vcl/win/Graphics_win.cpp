@@ -88,9 +88,8 @@ constexpr std::int64_t MaxSeparateCopies = 65536;
 bool PaintSeparately(const TTarget& To, const TDrawing::TCopies& Copies, const TRect& Clip)
 {
     TBands bands(*Copies.Picture);
-    return Copies.Each(Clip, [&](int x, int y, const TRect& part) {
-        return bands.Paint(To, x, y, part);
-    });
+    return Copies.Each(
+        Clip, [&](int x, int y, const TRect& part) { return bands.Paint(To, x, y, part); });
 }
 
 // A pattern brush holds a copy of the picture, which the system converts to the screen's depth
@@ -106,7 +105,14 @@ bool BrushServes(const TPixmap& Picture, const TDrawing& Drawing)
            std::uint64_t(Picture.Width()) * std::uint64_t(Picture.Height()) <= MaxBrushPixels;
 }
 
-bool PaintByBrush(const TTarget& To, const TDrawing::TCopies& Copies)
+// The part of Rect inside Area.
+TRect Cut(const TRect& Rect, const TRect& Area)
+{
+    return {std::max(Rect.Left, Area.Left), std::max(Rect.Top, Area.Top),
+            std::min(Rect.Right, Area.Right), std::min(Rect.Bottom, Area.Bottom)};
+}
+
+bool PaintByBrush(const TTarget& To, const TDrawing::TCopies& Copies, const TRect& Clip)
 {
     const TPixmap& picture = *Copies.Picture;
     const TGdiObject brush(CreateDIBPatternBrushPt(picture.Dib(), DIB_RGB_COLORS));
@@ -118,8 +124,9 @@ bool PaintByBrush(const TTarget& To, const TDrawing::TCopies& Copies)
                        origin(std::int64_t(To.Top) + Copies.Y, picture.Height()), nullptr))
         return false;
     for (int i = 0; i < Copies.Count; ++i) {
-        const RECT r = To.Place(Copies.Rects[i]);
-        if (!FillRect(To.DC, &r, static_cast<HBRUSH>(brush.get())))
+        const RECT r = To.Place(Cut(Copies.Rects[i], Clip));
+        if (r.left < r.right && r.top < r.bottom &&
+            !FillRect(To.DC, &r, static_cast<HBRUSH>(brush.get())))
             return false;
     }
     return true;
@@ -130,9 +137,11 @@ bool PaintCopies(const TTarget& To, const TDrawing& Drawing, const TDrawing::TCo
 {
     const TPixmap& picture = *Copies.Picture;
     const auto fillAll = [&](COLORREF colour) {
-        for (int i = 0; i < Copies.Count; ++i)
-            if (!Fill(To, Copies.Rects[i], colour))
+        for (int i = 0; i < Copies.Count; ++i) {
+            const TRect part = Cut(Copies.Rects[i], Clip);
+            if (part.Left < part.Right && part.Top < part.Bottom && !Fill(To, part, colour))
                 return false;
+        }
         return true;
     };
     // A one-pixel picture's copies are a fill of its colour, the same pixels on a screen of 24 bits
@@ -143,7 +152,7 @@ bool PaintCopies(const TTarget& To, const TDrawing& Drawing, const TDrawing::TCo
     if (onePixel && trueColour)
         return fillAll(ColorRef(picture.At(0, 0)));
     const std::int64_t meeting = Copies.Meeting(Clip);
-    if (meeting > 1 && BrushServes(picture, Drawing) && PaintByBrush(To, Copies))
+    if (meeting > 1 && BrushServes(picture, Drawing) && PaintByBrush(To, Copies, Clip))
         return true;
     if (meeting <= MaxSeparateCopies)
         return PaintSeparately(To, Copies, Clip);
