@@ -117,7 +117,10 @@ TDigest DigestOf(std::int32_t width, std::int32_t height, const TPixmap* picture
 }
 
 // The chunks that the streamed read is given, chosen by the input's last byte: one byte, a prime,
-// one row of the picture, 64 KiB; and the stream's buffer, the smallest or the usual.
+// one row of the picture, 64 KiB; and the stream's buffer, the smallest or the usual. One byte at
+// a time only for a file under 4 KiB, where reads end at every byte of every structure of the
+// file: for the long files it took nearly half of the fuzzer's time. They are given 61 bytes
+// instead, odd and far below a colour table, so that their reads still end inside them.
 struct TChunking {
     std::size_t Chunk, Capacity;
 };
@@ -125,7 +128,8 @@ struct TChunking {
 TChunking ChunkingOf(const std::uint8_t* data, std::size_t size, std::size_t stride)
 {
     const unsigned choice = size ? data[size - 1] : 0;
-    const std::size_t chunks[] = {1, 4099, std::max<std::size_t>(stride, 1), 65536};
+    const std::size_t small = size < 4096 ? 1 : 61;
+    const std::size_t chunks[] = {small, 4099, std::max<std::size_t>(stride, 1), 65536};
     return {chunks[choice % 4], choice & 4 ? TBmpStream::MinCapacity : TBmpStream::DefaultCapacity};
 }
 
