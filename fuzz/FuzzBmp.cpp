@@ -133,22 +133,37 @@ TChunking ChunkingOf(const std::uint8_t* data, std::size_t size, std::size_t str
     return {chunks[choice % 4], choice & 4 ? TBmpStream::MinCapacity : TBmpStream::DefaultCapacity};
 }
 
-// The picture composed centred and tiled on a surface and as a drawing: both show the same pixels.
+// What the screen must show of the picture laid out as the desktop lays it out, worked out plainly
+// for each pixel: one copy centred over the desktop colour (the halving rounds toward zero), or
+// copies repeated from the top-left corner; a picture with no columns or no rows tiled shows the
+// desktop colour. The reference for the drawing's records and their pixels.
+TPixel Expected(const TBitmap& bitmap, TWallpaperPlacement placement, int W, int H, int x, int y)
+{
+    const TPixmap* picture = bitmap.Picture().get();
+    const int w = bitmap.Width(), h = bitmap.Height() < 0 ? -bitmap.Height() : bitmap.Height();
+    const TPixel desktop = ColorToPixel(clBackground);
+    if (placement == wpTile)
+        return picture ? picture->At(x % w, y % h) : desktop;
+    const long long px = (long long)x - (W - w) / 2, py = (long long)y - (H - h) / 2;
+    const bool onPicture = picture && px >= 0 && px < w && py >= 0 && py < h;
+    return onPicture ? picture->At(int(px), int(py)) : desktop;
+}
+
+// The picture composed centred and tiled as a drawing: it shows what the plain reference gives.
 void CheckComposition(const TBitmap& bitmap)
 {
-    static TPixelBuffer surface = TPixelBuffer::Allocate(97, 61);
-    static TPixelBuffer drawn = TPixelBuffer::Allocate(97, 61);
-    const TSurface s = surface.View(), d = drawn.View();
+    constexpr int W = 97, H = 61;
+    static TPixelBuffer drawn = TPixelBuffer::Allocate(W, H);
+    const TSurface d = drawn.View();
     for (const TWallpaperPlacement placement : {wpCentre, wpTile}) {
-        std::fill(s.Bits, s.Bits + std::size_t(97) * 61, 0x00FFFFFFu);
-        TCanvas canvas(s);
-        ComposeWallpaper(&canvas, 97, 61, &bitmap, bitmap.Width(), bitmap.Height(), placement);
-        TDrawing drawing(97, 61);
-        TCanvas recording(drawing);
-        ComposeWallpaper(&recording, 97, 61, &bitmap, bitmap.Width(), bitmap.Height(), placement);
+        TDrawing drawing(W, H);
+        TCanvas canvas(drawing);
+        ComposeWallpaper(&canvas, W, H, &bitmap, bitmap.Width(), bitmap.Height(), placement);
         drawing.Render(d);
-        if (!std::equal(s.Bits, s.Bits + std::size_t(97) * 61, d.Bits))
-            __builtin_trap();
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                if (d.Row(y)[x] != Expected(bitmap, placement, W, H, x, y))
+                    __builtin_trap();
     }
 }
 

@@ -1,5 +1,5 @@
-// Colours as pixels, the bitmap read from a BMP file, the drawing that keeps its records, and
-// the canvas, which clips what it draws on a surface.
+// Colours as pixels, the bitmap read from a BMP file, the drawing that keeps its records and makes
+// their pixels, and the canvas that draws on it.
 #include "Graphics.h"
 
 #include "Consts.h"
@@ -63,7 +63,7 @@ void TBitmap::Assign(TBmpImage image)
     picture_ = std::move(image.Pixels);
 }
 
-// ---- Drawing on a surface
+// ---- Pixels on a surface
 
 namespace {
 
@@ -92,40 +92,12 @@ void FillOn(const TSurface& s, const TClip& c, TPixel colour)
         std::fill(s.Row(y) + c.Left, s.Row(y) + c.Right, colour);
 }
 
-void DrawOn(const TSurface& s, int X, int Y, const TPixmap& picture)
-{
-    const TClip c = ClipTo(s.Width, s.Height, X, Y, picture.Width(), picture.Height());
-    if (c.Empty())
-        return;
-    picture.ReadRect(c.Left - X, c.Top - Y, c.Right - c.Left, c.Bottom - c.Top,
-                     s.Row(c.Top) + c.Left, s.Pitch);
-}
-
 } // namespace
 
 void TCanvas::FillRect(const TRect& Rect)
 {
-    if (brush_.Style == bsClear)
-        return;
-    const TPixel colour = ColorToPixel(brush_.Color);
-    if (drawing_) {
-        drawing_->Fill(Rect, colour);
-        return;
-    }
-    const TClip c = ClipTo(target_.Width, target_.Height, Rect);
-    if (!c.Empty())
-        FillOn(target_, c, colour);
-}
-
-void TCanvas::DrawOnSurface(int X, int Y, const std::shared_ptr<const TPixmap>& Picture)
-{
-    if (!Picture)
-        return;
-    if (Picture->Width() == 1 && Picture->Height() == 1) {
-        onePixel_ = Picture;
-        onePixelColour_ = Picture->At(0, 0);
-    }
-    DrawOn(target_, X, Y, *Picture);
+    if (brush_.Style != bsClear)
+        drawing_.Fill(Rect, ColorToPixel(brush_.Color));
 }
 
 // ---- TDrawing

@@ -1,5 +1,5 @@
 // Colours, brushes, bitmaps, the drawing of a picture that the system shows, and the canvas that
-// draws either on a pixel surface or on such a drawing. Portable.
+// draws on such a drawing. Portable.
 #pragma once
 
 #include "BmpDecoder.h"
@@ -220,44 +220,25 @@ bool TDrawing::TCopies::Each(const TRect& Area, F f) const
     return true;
 }
 
-// Draws on a surface at once, or on a drawing, which keeps what is drawn.
+// Draws on a drawing, which keeps what is drawn as its records.
 class TCanvas {
 public:
-    explicit TCanvas(TSurface Target) : target_(Target) {}
-    explicit TCanvas(TDrawing& Drawing) : drawing_(&Drawing) {}
+    explicit TCanvas(TDrawing& Drawing) : drawing_(Drawing) {}
     TCanvas(const TCanvas&) = delete;
     TCanvas& operator=(const TCanvas&) = delete;
 
     TBrush* const Brush = &brush_;
 
     // Sets every pixel of Rect, its right and bottom edges excluded, to the brush's colour, which
-    // is looked up now; a bsClear brush draws nothing. What lies outside the surface is cut off.
+    // is looked up now; a bsClear brush draws nothing. What lies outside the drawing is cut off.
     void FillRect(const TRect& Rect);
 
     // Copies the whole picture unscaled with its top-left corner at (X, Y), each pixel replacing
-    // the one beneath it; what falls outside the surface is cut off, and an empty bitmap draws
+    // the one beneath it; what falls outside the drawing is cut off, and an empty bitmap draws
     // nothing.
-    void Draw(int X, int Y, const TBitmap* Graphic)
-    {
-        const std::shared_ptr<const TPixmap>& picture = Graphic->Picture();
-        if (drawing_) {
-            drawing_->Draw(X, Y, picture);
-        } else if (picture == onePixel_ && onePixel_) {
-            // Tiling a one-pixel picture draws it once for every pixel of the surface: its colour,
-            // found when it was first drawn, is set where it lies, with no call.
-            if (unsigned(X) < unsigned(target_.Width) && unsigned(Y) < unsigned(target_.Height))
-                target_.Row(Y)[X] = onePixelColour_;
-        } else {
-            DrawOnSurface(X, Y, picture);
-        }
-    }
+    void Draw(int X, int Y, const TBitmap* Graphic) { drawing_.Draw(X, Y, Graphic->Picture()); }
 
 private:
-    void DrawOnSurface(int X, int Y, const std::shared_ptr<const TPixmap>& Picture);
-
-    TSurface target_;
-    TDrawing* drawing_ = nullptr;
+    TDrawing& drawing_;
     TBrush brush_;
-    std::shared_ptr<const TPixmap> onePixel_; // the last one-pixel picture drawn on the surface
-    TPixel onePixelColour_ = 0;               // and its colour
 };
