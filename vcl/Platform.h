@@ -4,12 +4,24 @@
 #pragma once
 
 #include "ByteSource.h"
+#include "UniqueHandle.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace Platform {
+
+// The system's handle of an open file, a HANDLE on Win32 and a file descriptor natively, as its
+// owner TFileHandle holds it; each platform says which values are no file and closes one.
+struct TFileTraits {
+    using Handle = std::intptr_t;
+    using Context = TNoContext;
+    static std::intptr_t None();
+    static bool Valid(std::intptr_t File);
+    static void Release(std::intptr_t File, TNoContext);
+};
+using TFileHandle = TUniqueHandle<TFileTraits>;
 
 // A file open for reading only, shared with nobody, read in order from the start; closed when the
 // object goes.
@@ -22,7 +34,6 @@ public:
     // or the path is empty (on Windows also when the full path built from a path without the
     // \\?\ prefix is MAX_PATH characters long or longer).
     explicit TFileReader(const std::string& path);
-    ~TFileReader();
     TFileReader(const TFileReader&) = delete;
     TFileReader& operator=(const TFileReader&) = delete;
 
@@ -32,7 +43,7 @@ public:
     std::size_t ReadSome(std::uint8_t* To, std::size_t Count) override;
 
 private:
-    std::intptr_t file_; // a HANDLE on Win32, a file descriptor natively
+    TFileHandle file_;
 };
 
 // The colour of the system colour index (COLOR_BACKGROUND = 1, COLOR_BTNFACE = 15, ...) as a

@@ -115,7 +115,7 @@ TRect Cut(const TRect& Rect, const TRect& Area)
 bool PaintByBrush(const TTarget& To, const TDrawing::TCopies& Copies, const TRect& Clip)
 {
     const TPixmap& picture = *Copies.Picture;
-    const TGdiObject brush(CreateDIBPatternBrushPt(picture.Dib(), DIB_RGB_COLORS));
+    const TBrushHandle brush(CreateDIBPatternBrushPt(picture.Dib(), DIB_RGB_COLORS));
     if (!brush)
         return false;
     // The brush's origin counts modulo the picture's size.
@@ -125,8 +125,7 @@ bool PaintByBrush(const TTarget& To, const TDrawing::TCopies& Copies, const TRec
         return false;
     for (int i = 0; i < Copies.Count; ++i) {
         const RECT r = To.Place(Cut(Copies.Rects[i], Clip));
-        if (r.left < r.right && r.top < r.bottom &&
-            !FillRect(To.DC, &r, static_cast<HBRUSH>(brush.get())))
+        if (r.left < r.right && r.top < r.bottom && !FillRect(To.DC, &r, brush.get()))
             return false;
     }
     return true;

@@ -7,11 +7,24 @@
 
 #include <windows.h>
 
+#include <utility>
+
 namespace Platform {
+
+// A file HANDLE: CreateFile gives INVALID_HANDLE_VALUE for none.
+std::intptr_t TFileTraits::None() { return reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE); }
+bool TFileTraits::Valid(std::intptr_t File)
+{
+    return File != 0 && File != reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE);
+}
+void TFileTraits::Release(std::intptr_t File, TNoContext)
+{
+    CloseHandle(reinterpret_cast<HANDLE>(File));
+}
 
 namespace {
 
-HANDLE HandleOf(std::intptr_t file) { return reinterpret_cast<HANDLE>(file); }
+HANDLE HandleOf(const TFileHandle& file) { return reinterpret_cast<HANDLE>(file.get()); }
 
 // Whether Windows refuses the name as too long to a program that has not declared itself aware of
 // long paths (Wine would open it): when the full path that Windows builds from it, every / made \,
@@ -63,22 +76,19 @@ TFileReader::TFileReader(const std::string& path)
     // system holds, whatever the system's code page.
     const std::u16string name = UTF8Decode(path);
     const bool tooLong = TooLongForWindows(name);
-    const HANDLE file = tooLong ? INVALID_HANDLE_VALUE : OpenUnredirected(name);
-    if (file == INVALID_HANDLE_VALUE)
+    TFileHandle file(
+        reinterpret_cast<std::intptr_t>(tooLong ? INVALID_HANDLE_VALUE : OpenUnredirected(name)));
+    if (!file)
         throw EFOpenError(Format(Consts::SFOpenError, path));
     // A name may open a device rather than a file: NUL, CON or COM1, in any folder and with any
     // extension ("NUL.txt and NUL.tar.gz are both equivalent to NUL"), a named pipe, and under Wine
     // a FIFO or a device of the host. Such a handle has no length (0, an empty picture), and a read
     // from a serial port takes, or waits for, what the port receives. Only a disk file is read:
     // anything else is refused as a file that cannot be opened, before a byte is read.
-    if (GetFileType(file) != FILE_TYPE_DISK) {
-        CloseHandle(file);
+    if (GetFileType(HandleOf(file)) != FILE_TYPE_DISK)
         throw EFOpenError(Format(Consts::SFOpenError, path));
-    }
-    file_ = reinterpret_cast<std::intptr_t>(file);
+    file_ = std::move(file);
 }
-
-TFileReader::~TFileReader() { CloseHandle(HandleOf(file_)); }
 
 std::uint64_t TFileReader::Size() const
 {
