@@ -1,6 +1,7 @@
 // Forms and the application: how a form is created, its window, geometry and events, the
 // application window, the error box, and what happens to an exception from a window's handler.
 #include "WinTest.h"
+#include "RowName.h"
 
 #include "ExtCtrls.h"
 #include "ImportPatch_win.h"
@@ -371,15 +372,15 @@ Text Repeated(const Text& Part, int Times)
 const std::string LongMessage = Repeated<std::string>("ﾒﾓﾘ", 400);
 const std::wstring LongShown = Repeated<std::wstring>(L"ﾒﾓﾘ", 400) + L".";
 
-INSTANTIATE_TEST_SUITE_P(
-    Messages, ErrorBox,
-    ::testing::Values(TErrorText{"Plain", "abc", L"abc."},
-                      TErrorText{"EndingInAPeriod", "done.", L"done.."},
-                      TErrorText{"Empty", "", L"."},
-                      TErrorText{"Japanese", "ﾌｧｲﾙ Z:\\壁紙.bmp は開けません",
-                                 L"ﾌｧｲﾙ Z:\\壁紙.bmp は開けません."},
-                      TErrorText{"Long", LongMessage.c_str(), LongShown.c_str()}),
-    [](const ::testing::TestParamInfo<TErrorText>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Messages, ErrorBox,
+                         ::testing::Values(TErrorText{"Plain", "abc", L"abc."},
+                                           TErrorText{"EndingInAPeriod", "done.", L"done.."},
+                                           TErrorText{"Empty", "", L"."},
+                                           TErrorText{"Japanese", "ﾌｧｲﾙ Z:\\壁紙.bmp は開けません",
+                                                      L"ﾌｧｲﾙ Z:\\壁紙.bmp は開けません."},
+                                           TErrorText{"Long", LongMessage.c_str(),
+                                                      LongShown.c_str()}),
+                         RowName());
 
 // This executable's import of MessageBoxW pointed at a recorder for the life of the object, which
 // runs AtTheCall and then the real function. The box's own code disables its owner before it makes
@@ -570,7 +571,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "Image Image "},
         TClickCase{
             "OnAHiddenImage", {{WM_LBUTTONDOWN, 60, 30}, {WM_LBUTTONUP, 60, 30}}, "Form ", true}),
-    [](const ::testing::TestParamInfo<TClickCase>& info) { return std::string(info.param.Name); });
+    RowName());
 
 // Sets the thread's view of the modifier keys for the life of the object.
 class TThreadModifiers {
@@ -648,7 +649,7 @@ INSTANTIATE_TEST_SUITE_P(
         TKeyCase{"Letter", WM_KEYDOWN, 'A', {}, false, false, true},
         TKeyCase{"Alt", WM_SYSKEYDOWN, VK_MENU, {}, true, false, true},
         TKeyCase{"F10", WM_SYSKEYDOWN, VK_F10, {}, false, false, true}),
-    [](const ::testing::TestParamInfo<TKeyCase>& info) { return std::string(info.param.Name); });
+    RowName());
 
 struct TThrown {
     const char* Name;
@@ -690,7 +691,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TThrown{"OutOfMemory", [] { throw std::bad_alloc(); }, L"ﾒﾓﾘが足りません."},
                       TThrown{"EAbortIsSilent", [] { throw EAbort("quiet"); }, nullptr},
                       TThrown{"AnythingElse", [] { throw 42; }, L"Unknown exception."}),
-    [](const ::testing::TestParamInfo<TThrown>& info) { return std::string(info.param.Name); });
+    RowName());
 
 TEST(WindowProcedureBarrierCapture, TheReportCancelsAMouseCapture)
 {
