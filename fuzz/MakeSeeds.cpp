@@ -1,8 +1,10 @@
-// Writes the fuzzer's seed corpus: one small file of each form the decoder reads, and two 16-bit
-// pictures of 512 KiB, large enough to be decoded through the table of every 16-bit pixel, made
-// with the tests' builders.
+// Writes the fuzzer's seed corpus, made with the tests' builders: one small file of each form the
+// decoder reads, two 16-bit pictures of 512 KiB, large enough to be decoded through the table of
+// every 16-bit pixel, and the largest picture the decoder makes, from an RLE8 and an RLE4 file of
+// 558 KB.
 #include "BmpBuilder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -32,6 +34,29 @@ Rows Indices(int bits)
 {
     const std::uint32_t top = bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1;
     return {{0, top, 1 & top}, {top / 2, 0, top}};
+}
+
+// The largest picture that a file within the fuzzer's length makes: RLE8 or RLE4 of 8192 × 8192,
+// the decoder's ceiling of 67 million pixels, whose full table has no black, so that it becomes 32
+// bits (256 MiB), with runs that cover every pixel (of two indices by turns in RLE4). 558 KB, under
+// the -max_len of every run.
+Bytes LargestRle(bool rle4)
+{
+    constexpr int side = 8192;
+    std::vector<std::uint32_t> colours;
+    for (std::uint32_t i = 0; i < (rle4 ? 16u : 256u); ++i)
+        colours.push_back(i << 16 | (255 - i) << 8 | 0x40);
+    Bytes stream;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; x += 255) {
+            stream.push_back(std::uint8_t(std::min(255, side - x)));
+            stream.push_back(std::uint8_t(x / 255 + y));
+        }
+        // The end of the line, and after the last one the end of the picture.
+        stream.insert(stream.end(), {0, std::uint8_t(y + 1 < side ? 0 : 1)});
+    }
+    return bmp::File(Info(side, side, rle4 ? 4 : 8, rle4 ? BI_RLE4 : BI_RLE8),
+                     bmp::Palette(colours), stream);
 }
 
 std::vector<Bytes> Seeds()
@@ -70,6 +95,8 @@ std::vector<Bytes> Seeds()
                               {2, 7, 0, 3, 1, 2, 3, 0, 0, 0, 0, 2, 1, 1, 3, 9, 0, 1}));
     seeds.push_back(bmp::File(Info(6, 3, 4, BI_RLE4), Table(16),
                               {5, 0x12, 0, 0, 0, 3, 0x45, 0x60, 0, 2, 1, 0, 2, 0x77, 0, 1}));
+    for (const bool rle4 : {false, true})
+        seeds.push_back(LargestRle(rle4));
     return seeds;
 }
 

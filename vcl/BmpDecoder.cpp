@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -326,17 +327,40 @@ public:
         }
     }
 
-    // The pixels from x up to stop, all of one index.
-    void Fill(std::int64_t y, std::int64_t x, std::int64_t stop, unsigned index)
+    // The pixels from x up to stop (past x), of the indices first and second by turns, from first:
+    // an RLE8 run gives one index twice, an RLE4 run its two. A run is laid by a few block
+    // operations, not pixel by pixel: an RLE file of 558 KB covers 67 million pixels with runs,
+    // which a call a pixel took seconds to lay under the fuzzer's sanitizers.
+    void Fill(std::int64_t y, std::int64_t x, std::int64_t stop, unsigned first, unsigned second)
     {
-        if (out_.BitCount() == 8)
-            std::memset(Row(y) + x, int(index), std::size_t(stop - x));
-        else if (out_.BitCount() == 32)
-            std::fill(reinterpret_cast<TPixel*>(Row(y)) + x,
-                      reinterpret_cast<TPixel*>(Row(y)) + stop, pal_[index]);
-        else
-            for (; x < stop; ++x)
-                Set(y, x, index);
+        std::uint8_t* row = Row(y);
+        switch (out_.BitCount()) {
+        case 4: {
+            // A byte holds two pixels, the even one in its high half: the whole bytes at once.
+            if (x & 1) {
+                Set(y, x++, first);
+                std::swap(first, second);
+            }
+            const std::int64_t pairs = (stop - x) / 2;
+            std::memset(row + x / 2, int(first << 4 | second), std::size_t(pairs));
+            if (x + 2 * pairs < stop)
+                Set(y, stop - 1, first);
+            break;
+        }
+        case 8: std::memset(row + x, int(first), std::size_t(stop - x)); break;
+        default: {
+            // The first two pixels, then the pixels laid copied after them, twice as many each
+            // time.
+            TPixel* pixels = reinterpret_cast<TPixel*>(row) + x;
+            const std::size_t n = std::size_t(stop - x);
+            pixels[0] = pal_[first];
+            if (n > 1)
+                pixels[1] = pal_[second];
+            for (std::size_t done = 2; done < n; done *= 2)
+                std::memcpy(pixels + done, pixels, std::min(done, n - done) * sizeof(TPixel));
+            break;
+        }
+        }
     }
 
 private:
@@ -364,14 +388,8 @@ void DecodeRle(TBmpStream& in, bool rle4, TRleTarget& out)
         if (count > 0) {
             // An encoded run: count pixels of one index, or for RLE4 of two alternating ones.
             const std::int64_t stop = std::min(x + count, width);
-            if (!rle4) {
-                if (x < stop)
-                    out.Fill(y, x, stop, value);
-            } else {
-                const unsigned both[2] = {value >> 4, value & 15};
-                for (std::int64_t i = x; i < stop; ++i)
-                    out.Set(y, i, both[(i - x) & 1]);
-            }
+            if (x < stop)
+                out.Fill(y, x, stop, rle4 ? value >> 4 : value, rle4 ? value & 15 : value);
             x += count;
             continue;
         }

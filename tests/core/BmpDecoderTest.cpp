@@ -304,6 +304,57 @@ TEST(DecodeBmp, DecodesEachFormExactly)
 
 namespace {
 
+// A picture of one row, width pixels wide, whose stream lays one run of length pixels from column
+// start (after a run of one pixel of index 9 when start is 1): of index 7 for RLE8, of 1 and 2 by
+// turns for RLE4. At the file's depth the table's colours end before its last entry, which is then
+// black; otherwise it is a full table without black, and the picture is of 32 bits.
+Bytes RleRun(bool rle4, bool fileDepth, int start, int length, int width)
+{
+    const std::uint16_t bits = rle4 ? 4 : 8;
+    const int colours = (1 << bits) - (fileDepth ? 1 : 0);
+    Bytes stream;
+    if (start == 1)
+        bmp::AppendBytes(stream, {1, std::uint8_t(rle4 ? 0x99 : 9)});
+    bmp::AppendBytes(stream, {std::uint8_t(length), std::uint8_t(rle4 ? 0x12 : 7), 0, 1});
+    return File(
+        Info(width, 1, bits, rle4 ? BI_RLE4 : BI_RLE8, fileDepth ? std::uint32_t(colours) : 0),
+        Table(colours), stream);
+}
+
+} // namespace
+
+// A run is laid whole, whatever its length and wherever it starts: every length from 1 to 255,
+// from an even and an odd column, whole or cut off by the right edge, for RLE8 and RLE4, at the
+// file's depth and at 32 bits.
+TEST(DecodeBmp, LaysRleRunsOfEveryLengthFromEitherColumn)
+{
+    for (const bool rle4 : {false, true})
+        for (const bool fileDepth : {false, true})
+            for (const int start : {0, 1})
+                for (int length = 1; length <= 255; ++length)
+                    for (const int width : {start + length, start + length - 1}) {
+                        if (width == 0)
+                            continue;
+                        SCOPED_TRACE(std::string(rle4 ? "RLE4" : "RLE8") +
+                                     (fileDepth ? " at the file's depth" : " at 32 bits") +
+                                     ", from column " + std::to_string(start) + ", " +
+                                     std::to_string(length) + " pixels, " + std::to_string(width) +
+                                     " wide");
+                        const Bytes file = RleRun(rle4, fileDepth, start, length, width);
+                        Rows expected(1);
+                        for (int x = 0; x < width; ++x)
+                            expected[0].push_back(x < start ? Pal[9]
+                                                  : rle4    ? Pal[(x - start) % 2 ? 2 : 1]
+                                                            : Pal[7]);
+                        const TBmpImage image = DecodeBmp(file.data(), file.size());
+                        ASSERT_NE(image.Pixels, nullptr);
+                        EXPECT_EQ(image.Pixels->BitCount(), fileDepth ? (rle4 ? 4u : 8u) : 32u);
+                        EXPECT_EQ(PixelsOf(image), expected);
+                    }
+}
+
+namespace {
+
 // A file of each form whose pixel offset is right, and the colour table that it stores between the
 // headers and the pixels, for the cases where that is more than 2^bits entries or any at all for
 // true colour.
