@@ -172,8 +172,10 @@ void CheckComposition(const TBitmap& bitmap)
 // AddressSanitizer keeps freed memory aside for a while to catch its later use, by default up to
 // 256 MB: after a picture near the decoder's limit of 256 MiB, the next one would bring the
 // process near libFuzzer's memory limit of 512 MB without leaking anything. A smaller quarantine
-// still holds everything freed in the last few runs.
-extern "C" const char* __asan_default_options() { return "quarantine_size_mb=64"; }
+// still holds everything freed in the last few runs. What it holds stays in the process beside
+// the largest picture (256 MiB and its shadow, 288 MiB): with 64 MB, long runs peaked at 408 to
+// 446 MB, with 16 MB at 383 to 386 MB.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
