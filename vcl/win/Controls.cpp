@@ -226,7 +226,8 @@ void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
     // Left, Top, Width and Height set one by one would each move the window, and a move costs
     // the system a round of work even for a window nobody sees (some 20 requests to Wine's
     // server). A hidden window that nobody else holds gets them once, when someone can tell
-    // (Handle, WM_WINDOWPOSCHANGING, ClientArea): the program's start makes 64 requests fewer.
+    // (Handle, WM_WINDOWPOSCHANGING, ClientArea): the program's start makes 64 requests fewer,
+    // and its cover came 2 to 6 ms sooner in 5 of the benchmark's 6 cases (docs/performance.md).
     if (handleTaken_ || IsWindowVisible(WindowHandle()))
         GiveHeldBounds();
 }
