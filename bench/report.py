@@ -10,8 +10,10 @@ ratios, the spread of the run: the interquartile range of the repetitions of the
 as a share of their median.
 
 --e2e: the end-to-end driver's JSON, one for each display. For each case, the median (and
-quartiles) of the differences within rounds, zandrel − the GDI program and zandrel − the baseline,
-and each program's own median.
+quartiles) of the differences within rounds: zandrel − the structure-matched GDI program (what
+zandrel's own code costs), zandrel − the plain GDI program, zandrel − the baseline, and the
+structure-matched GDI program − the plain one (what zandrel's windows cost); and each program's
+own median.
 """
 import argparse
 import json
@@ -27,7 +29,10 @@ COMPOSE_CASES = ["centre_1920x1080_on_3840x2160", "tile_300x200_on_3840x2160",
 # End to end, the stretch goal: the cover within so many milliseconds of the baseline's, for the
 # pictures no larger than the screen (medians of the differences within rounds).
 STRETCH_MS = 10
-PROGRAMS = [("zandrel", "zandrel"), ("gdi", "GDI program"), ("baseline", "baseline")]
+# End to end: the cover within so many milliseconds of the plain GDI program's in every case.
+PLAIN_MS = 5
+PROGRAMS = [("zandrel", "zandrel"), ("gdi", "plain GDI"), ("structure", "structure-matched"),
+            ("baseline", "baseline")]
 MIB = 1 << 20
 
 
@@ -149,15 +154,21 @@ def display(e2e):
     return f"{e2e['screen'][0]}×{e2e['screen'][1]}"
 
 
+def programs_of(e2e):
+    """The programs of the run, in PROGRAMS' order (a run made before the structure-matched GDI
+    program has none of its figures)."""
+    return [(p, label) for p, label in PROGRAMS if p in e2e.get("programs", {})]
+
+
 def own(case, program, field):
     """The program's figures in the case's rounds, those that could be had."""
-    return [r[program][field] for r in case["rounds"] if r[program][field] >= 0]
+    return [r[program][field] for r in case["rounds"] if program in r and r[program][field] >= 0]
 
 
-def differences(case, program, field):
-    """zandrel − program within each round, where both figures could be had."""
-    return [r["zandrel"][field] - r[program][field] for r in case["rounds"]
-            if r["zandrel"][field] >= 0 and r[program][field] >= 0]
+def differences(case, program, field, of="zandrel"):
+    """of − program within each round, where both figures could be had."""
+    return [r[of][field] - r[program][field] for r in case["rounds"]
+            if of in r and program in r and r[of][field] >= 0 and r[program][field] >= 0]
 
 
 def median(values):
@@ -177,24 +188,48 @@ def no_larger_than_the_screen(case, e2e):
     return case["width"] <= e2e["screen"][0] and case["height"] <= e2e["screen"][1]
 
 
+def large_or_one_pixel(case, e2e):
+    """The cases where zandrel's own work should put it ahead of the plain GDI program: a picture of
+    3840 × 2160, or a tile of one pixel."""
+    return (case["width"], case["height"]) in ((3840, 2160), (1, 1))
+
+
+# The goals on one display, each a median of the differences within rounds in every case it is
+# for: (what, the program zandrel is set against, the figure, its scale, its unit, the limit in
+# that unit, whether the median must be below the limit rather than at most it, the cases it is
+# for: all when None).
+E2E_GOALS = [
+    ("cover ahead of the structure-matched GDI program's", "structure", "cover_ms", 1, "ms",
+     0, True, None),
+    (f"cover within {PLAIN_MS} ms of the plain GDI program's", "gdi", "cover_ms", 1, "ms",
+     PLAIN_MS, False, None),
+    ("cover ahead of the plain GDI program's, pictures of 3840 × 2160 and tiles of 1 × 1", "gdi",
+     "cover_ms", 1, "ms", 0, True, large_or_one_pixel),
+    ("peak working set no larger than the plain GDI program's", "gdi", "peak_working_set_bytes",
+     MIB, "MiB", 0, False, None),
+    (f"stretch: cover within {STRETCH_MS} ms of the one-colour window's, pictures no larger "
+     "than the screen", "baseline", "cover_ms", 1, "ms", STRETCH_MS, False,
+     no_larger_than_the_screen),
+]
+
+
+def goal_met(m, limit, strict):
+    return m is not None and (m < limit if strict else m <= limit)
+
+
 def e2e_goal_rows(e2e):
-    """The issue's goals on one display: each case's figure against 0 (or the stretch's 10 ms)."""
-    goals = [
-        ("cover no later than the GDI program's", "gdi", "cover_ms", 0, 1, "ms", None),
-        ("peak working set no larger than the GDI program's", "gdi", "peak_working_set_bytes", 0,
-         MIB, "MiB", None),
-        (f"stretch: cover within {STRETCH_MS} ms of the one-colour window's, pictures no larger "
-         "than the screen", "baseline", "cover_ms", STRETCH_MS, 1, "ms",
-         no_larger_than_the_screen),
-    ]
+    """The goals on one display: each case's median against the goal's limit."""
+    present = {p for p, _ in programs_of(e2e)}
     out = []
-    for label, program, field, limit, scale, unit, only in goals:
+    for label, program, field, scale, unit, limit, strict, only in E2E_GOALS:
+        if program not in present:
+            continue
         cases = [c for c in e2e["cases"] if not only or only(c, e2e)]
         figures = [(median(differences(c, program, field)), c["name"]) for c in cases]
         figures = [(m / scale, name) for m, name in figures if m is not None]
         if not figures:
             continue
-        met = sum(m <= limit for m, _ in figures)
+        met = sum(goal_met(m, limit, strict) for m, _ in figures)
         worst, name = max(figures)
         out.append(f"| {label}, every case, {display(e2e)} (median of the differences within "
                    f"rounds) | {met} of {len(figures)} met; largest {worst:+.1f} {unit} ({name}) | "
@@ -202,44 +237,64 @@ def e2e_goal_rows(e2e):
     return out
 
 
+def case_goals(case, e2e, present):
+    """The goals met in one case, as a cell of the table."""
+    marks = []
+    for label, program, field, scale, unit, limit, strict, only in E2E_GOALS:
+        if program not in present or (only and not only(case, e2e)):
+            continue
+        short = {"structure": "structure", "gdi": "plain", "baseline": "stretch"}[program]
+        if field == "peak_working_set_bytes":
+            short = "memory"
+        elif program == "gdi" and strict:
+            short = "plain, ahead"
+        m = median(differences(case, program, field))
+        marks.append(f"{short} {mark(goal_met(None if m is None else m / scale, limit, strict))}")
+    return ", ".join(marks)
+
+
 def e2e_tables(e2e):
     rounds = e2e["rounds"]
     head = f"{display(e2e)}, {rounds} rounds"
-    rows = [f"#### {head}: zandrel − the others within each round, median (quartiles)", "",
-            "| case | cover, − GDI program (ms) | peak working set, − GDI program (MiB) "
-            "| cover, − baseline (ms) | peak working set, − baseline (MiB) | goals met |",
-            "|---|---|---|---|---|---|"]
+    programs = programs_of(e2e)
+    present = {p for p, _ in programs}
+    structure = "structure" in present
+    rows = [f"#### {head}: zandrel − the others within each round, median (quartiles)", ""]
+    columns = ["cover, − structure-matched (ms)"] if structure else []
+    columns += ["cover, − plain GDI program (ms)", "peak working set, − plain GDI program (MiB)",
+                "cover, − baseline (ms)", "peak working set, − baseline (MiB)"]
+    if structure:
+        columns += ["the structure's cost: cover, structure-matched − plain (ms)"]
+    rows += ["| case | " + " | ".join(columns) + " | goals met |",
+             "|---|" + "---|" * (len(columns) + 1)]
     for c in e2e["cases"]:
-        cover_gdi = differences(c, "gdi", "cover_ms")
-        peak_gdi = differences(c, "gdi", "peak_working_set_bytes")
-        cover_base = differences(c, "baseline", "cover_ms")
-        met = [median(cover_gdi) is not None and median(cover_gdi) <= 0,
-               median(peak_gdi) is not None and median(peak_gdi) <= 0]
-        stretch = ""
-        if no_larger_than_the_screen(c, e2e):
-            ok = median(cover_base) is not None and median(cover_base) <= STRETCH_MS
-            stretch = f"; stretch {mark(ok)}"
-        rows.append(f"| {c['name']} | {spread(cover_gdi, sign=True)} "
-                    f"| {spread(peak_gdi, MIB, sign=True)} | {spread(cover_base, sign=True)} "
-                    f"| {spread(differences(c, 'baseline', 'peak_working_set_bytes'), MIB, sign=True)} "
-                    f"| cover {mark(met[0])}, memory {mark(met[1])}{stretch} |")
+        cells = [spread(differences(c, "structure", "cover_ms"), sign=True)] if structure else []
+        cells += [spread(differences(c, "gdi", "cover_ms"), sign=True),
+                  spread(differences(c, "gdi", "peak_working_set_bytes"), MIB, sign=True),
+                  spread(differences(c, "baseline", "cover_ms"), sign=True),
+                  spread(differences(c, "baseline", "peak_working_set_bytes"), MIB, sign=True)]
+        if structure:
+            cells += [spread(differences(c, "gdi", "cover_ms", of="structure"), sign=True)]
+        rows.append(f"| {c['name']} | " + " | ".join(cells)
+                    + f" | {case_goals(c, e2e, present)} |")
+    names = [label for _, label in programs]
     rows += ["", f"#### {head}: each program's own median", "",
-             "| case | cover (ms): zandrel | GDI | baseline "
-             "| peak working set (MiB): zandrel | GDI | baseline "
-             "| processor time to the cover (ms): zandrel | GDI | baseline "
-             "| page faults to the cover: zandrel | GDI | baseline |",
-             "|---|---|---|---|---|---|---|---|---|---|---|---|---|"]
+             "| case | " + " | ".join(
+                 f"{what}: {' | '.join(names)}" for what in
+                 ("cover (ms)", "peak working set (MiB)", "processor time to the cover (ms)",
+                  "page faults to the cover")) + " |",
+             "|---|" + "---|" * (4 * len(programs))]
     for c in e2e["cases"]:
         cells = [c["name"]]
         for field, scale, digits in (("cover_ms", 1, 1), ("peak_working_set_bytes", MIB, 1),
                                      ("processor_ms_to_cover", 1, 1),
                                      ("page_faults_to_cover", 1, 0)):
-            for program, _ in PROGRAMS:
+            for program, _ in programs:
                 m = median(own(c, program, field))
                 cells.append("n/a" if m is None else f"{m / scale:.{digits}f}")
         rows.append("| " + " | ".join(cells) + " |")
     failed = [f"{c['name']} round {r['round']} {p}" for c in e2e["cases"] for r in c["rounds"]
-              for p, _ in PROGRAMS if r[p]["cover_ms"] < 0 or r[p]["exit_code"] != 0]
+              for p, _ in programs if r[p]["cover_ms"] < 0 or r[p]["exit_code"] != 0]
     load = [r["load_average"] for c in e2e["cases"] for r in c["rounds"] if r["load_average"] >= 0]
     rows.append("")
     if load:

@@ -9,7 +9,9 @@ their threads by the replies that name them (init_first_thread, new_thread). A p
 are counted from its start to its end, in two parts: until the end-to-end driver saw its cover
 (the driver then makes an event named zandrel-e2e-cover-PID, which the trace shows) and after.
 Each count is the median over the runs of the program in the trace; the runs should agree, but
-for the waits (select) and what follows them, which depend on when messages arrive.
+for the waits (select) and what follows them, which depend on when messages arrive. A trace of
+several cases gives a table for each: the driver names the case of the runs that follow with an
+event named zandrel-e2e-case-NAME.
 
 With --sequence, also the requests of PROGRAM's first run in order, one line each with its
 arguments cut short, for finding where in the program a request comes from.
@@ -20,16 +22,21 @@ import statistics
 from collections import Counter
 
 PROGRAMS = [("zandrel", "zandrel.exe"), ("GDI program", "zandrel_gdi.exe"),
+            ("structure-matched", "zandrel_gdi_structure.exe"),
             ("baseline", "zandrel_baseline.exe")]
+# The programs that zandrel's figures are taken from, each in a column of its own.
+PEERS = ["GDI program", "structure-matched"]
 
 REQUEST = re.compile(r"^([0-9a-f]+): ([a-z0-9_]+)\( (.*)$")
 REPLY = re.compile(r"^([0-9a-f]+): ([a-z0-9_]+)\(\) = (\S+)(.*)$")
 MARK = re.compile(r'name=L"zandrel-e2e-cover-([0-9a-f]+)"')
+CASE = re.compile(r'name=L"zandrel-e2e-case-([A-Za-z0-9_]+)"')
 
 
 class Run:
-    def __init__(self, program):
+    def __init__(self, program, case):
         self.program = program
+        self.case = case
         self.to_cover = Counter()
         self.after_cover = Counter()
         self.cover_seen = False
@@ -54,6 +61,7 @@ def read_runs(path):
     pid_of_thread = {}   # tid -> pid
     handles = {}         # (pid, process handle) -> the pid of the process it opens
     pending = {}         # tid -> (request name, what its reply will tell)
+    case = None          # the case of the runs started from here on
     with open(path, encoding="utf-8", errors="replace") as f:
         for line in f:
             m = REQUEST.match(line)
@@ -69,6 +77,9 @@ def read_runs(path):
                 mark = MARK.search(arguments) if name == "create_event" else None
                 if mark and int(mark[1], 16) in run_of_pid:
                     run_of_pid[int(mark[1], 16)].cover_seen = True
+                named = CASE.search(arguments) if name == "create_event" else None
+                if named:
+                    case = named[1]
                 run = run_of_pid.get(pid)
                 if run and run.program:
                     run.add(name, arguments)
@@ -89,7 +100,7 @@ def read_runs(path):
             if name == "new_process":
                 pid, handle = re.search(r"pid=([0-9a-f]+)", rest), re.search(r"handle=([0-9a-f]+)", rest)
                 if pid:
-                    run = Run(asked[1])
+                    run = Run(asked[1], case)
                     run_of_pid[int(pid[1], 16)] = run
                     if asked[1]:
                         runs.append(run)
@@ -130,20 +141,39 @@ def table(runs):
     total = {p: statistics.median(sum((r.to_cover + r.after_cover).values())
                                   for r in by_program[p]) for p in programs}
     names = sorted({n for p in programs for n in whole[p]})
-    gdi = "GDI program" if "GDI program" in programs else programs[-1]
-    names.sort(key=lambda n: (-(whole[programs[0]].get(n, 0) - whole[gdi].get(n, 0)), n))
-    out = ["| request | " + " | ".join(programs) + f" | {programs[0]} − {gdi} |",
-           "|---|" + "---|" * (len(programs) + 1)]
+    peers = [p for p in PEERS if p in programs and p != programs[0]] or programs[-1:]
+    first = peers[0]
+    names.sort(key=lambda n: (-(whole[programs[0]].get(n, 0) - whole[first].get(n, 0)), n))
+    out = ["| request | " + " | ".join(programs) + " | "
+           + " | ".join(f"{programs[0]} − {p}" for p in peers) + " |",
+           "|---|" + "---|" * (len(programs) + len(peers))]
     for n in names:
         counts = [whole[p].get(n, 0) for p in programs]
-        out.append(f"| {n} | " + " | ".join(fmt(c) for c in counts)
-                   + f" | {fmt(counts[0] - whole[gdi].get(n, 0))} |")
+        out.append(f"| {n} | " + " | ".join(fmt(c) for c in counts) + " | "
+                   + " | ".join(fmt(counts[0] - whole[p].get(n, 0)) for p in peers) + " |")
     for label, figures in (("**until the cover was seen**", to_cover),
                            ("**after it, to the end**", after), ("**all**", total)):
-        out.append(f"| {label} | " + " | ".join(fmt(figures[p]) for p in programs)
-                   + f" | {fmt(figures[programs[0]] - figures[gdi])} |")
+        out.append(f"| {label} | " + " | ".join(fmt(figures[p]) for p in programs) + " | "
+                   + " | ".join(fmt(figures[programs[0]] - figures[p]) for p in peers) + " |")
     out += ["", "Runs counted: " + ", ".join(f"{p} {len(by_program[p])}" for p in programs)
             + "; each figure is the median over a program's runs."]
+    return out
+
+
+def summary(runs, cases):
+    """Each case's totals, one row a case: every program's requests until the cover was seen and
+    in all, medians over its runs."""
+    programs = [name for name, _ in PROGRAMS if any(r.program == name for r in runs)]
+    out = ["| case | " + " | ".join(f"{p}: to the cover | all" for p in programs) + " |",
+           "|---|" + "---|---|" * len(programs)]
+    for case in cases:
+        cells = [case or "before the first case"]
+        for p in programs:
+            mine = [r for r in runs if r.case == case and r.program == p]
+            for part in (lambda r: r.to_cover, lambda r: r.to_cover + r.after_cover):
+                cells.append(fmt(statistics.median(sum(part(r).values()) for r in mine))
+                             if mine else "n/a")
+        out.append("| " + " | ".join(cells) + " |")
     return out
 
 
@@ -153,7 +183,14 @@ def main():
     parser.add_argument("--sequence", metavar="PROGRAM", choices=[n for n, _ in PROGRAMS])
     args = parser.parse_args()
     runs = read_runs(args.trace)
-    lines = table(runs)
+    cases = list(dict.fromkeys(r.case for r in runs))
+    if len(cases) > 1:
+        lines = summary(runs, cases) + [""]
+        for case in cases:
+            lines += [f"### {case or 'before the first case'}", ""]
+            lines += table([r for r in runs if r.case == case]) + [""]
+    else:
+        lines = table(runs)
     if args.sequence:
         first = next((r for r in runs if r.program == args.sequence), None)
         lines += ["", f"The requests of the first run of {args.sequence}, in order:", ""]

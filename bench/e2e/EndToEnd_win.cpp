@@ -1,18 +1,20 @@
 // The end-to-end benchmark, a Win32 driver run under Wine on a virtual display: what the user
 // waits for when zandrel.exe starts, against the plain GDI program that does the same job with
-// nothing but the platform (GdiProgram_win.cpp) and the baseline, one topmost pop-up of one colour
-// (Baseline_win.cpp), the platform's floor. For each case (a wallpaper file and its placement),
-// each program is timed from CreateProcess until its cover is up: a visible topmost window of the
-// process over the whole screen, nothing above it, and every probe pixel read back from the screen
-// as the case's picture gives it. Then the processor time and the page faults that the program
-// has spent until then (Linux's figures), its peak working set, and a click that must end it.
+// nothing but the platform (GdiProgram_win.cpp), the same program in zandrel's windows (the
+// structure-matched GDI program, the same file built with GDI_STRUCTURE) and the baseline, one
+// topmost pop-up of one colour (Baseline_win.cpp), the platform's floor. For each case (a
+// wallpaper file and its placement), each program is timed from CreateProcess until its cover is
+// up: a visible topmost window of the process over the whole screen, nothing above it, and every
+// probe pixel read back from the screen as the case's picture gives it. Then the processor time
+// and the page faults that the program has spent until then (Linux's figures), its peak working
+// set, and a click that must end it.
 //
-//   zandrel_e2e --out JSON [--zandrel EXE] [--gdi EXE] [--baseline EXE] [--rounds N]
-//               [--cases NAME,NAME...] [--seed N]
+//   zandrel_e2e --out JSON [--zandrel EXE] [--gdi EXE] [--structure EXE] [--baseline EXE]
+//               [--rounds N] [--cases NAME,NAME...] [--seed N]
 //
 // Each round runs every case once, the cases in an order drawn at random, and for each case the
-// three programs in an order drawn at random, so that all see the same machine and none always
-// comes first. A round before the first, not recorded, brings the programs and the files into the
+// programs in an order drawn at random, so that all see the same machine and none always comes
+// first. A round before the first, not recorded, brings the programs and the files into the
 // system's cache. Every run goes into the JSON (bench/report.py takes the medians), with the
 // machine's load average at each round. The wallpaper files are written beside the JSON; the
 // registry's wallpaper values and the desktop colour are put back at the end.
@@ -149,7 +151,7 @@ std::vector<TProbe> ProbesOf(const TCase& c, int W, int H)
 // ---- One run of a program
 
 struct TProgram {
-    std::string Name; // "zandrel", "gdi", "baseline"
+    std::string Name; // "zandrel", "gdi", "structure", "baseline"
     std::string Exe;  // its Windows path, which is also the start of its Linux command line
 };
 
@@ -189,13 +191,12 @@ bool CoverUp(const e2e::Process& process, const std::vector<TProbe>& probes)
 }
 
 // A named event, made and closed at once: nothing waits for it, but a trace of the wineserver's
-// requests (scripts/bench --requests) shows its name, and with it where in the program's life the
-// driver saw its cover.
-void MarkInServerTrace(const char* what, DWORD process)
+// requests (scripts/bench --requests) shows its name: where in a program's life the driver saw its
+// cover ("cover-PID"), and the case of the runs that follow ("case-NAME").
+void MarkInServerTrace(const std::string& what)
 {
-    char name[64];
-    std::snprintf(name, sizeof name, "zandrel-e2e-%s-%04lx", what, process);
-    if (HANDLE event = CreateEventA(nullptr, TRUE, FALSE, name))
+    const std::string name = "zandrel-e2e-" + what;
+    if (HANDLE event = CreateEventA(nullptr, TRUE, FALSE, name.c_str()))
         CloseHandle(event);
 }
 
@@ -233,7 +234,9 @@ TRun RunOnce(const TProgram& program, const std::vector<TProbe>& probes, long& l
             run.ProcessorMs = figures.ProcessorMs;
             run.PageFaults = figures.PageFaults;
         }
-        MarkInServerTrace("cover", process->Id());
+        char pid[16];
+        std::snprintf(pid, sizeof pid, "%04lx", process->Id());
+        MarkInServerTrace(std::string("cover-") + pid);
     }
     PROCESS_MEMORY_COUNTERS memory{};
     memory.cb = sizeof memory;
@@ -271,8 +274,9 @@ struct TOptions {
 {
     std::fprintf(stderr,
                  "zandrel_e2e: %s\n"
-                 "usage: zandrel_e2e --out JSON [--zandrel EXE] [--gdi EXE] [--baseline EXE]\n"
-                 "                   [--rounds N] [--cases NAME,NAME...] [--seed N]\n"
+                 "usage: zandrel_e2e --out JSON [--zandrel EXE] [--gdi EXE] [--structure EXE]\n"
+                 "                   [--baseline EXE] [--rounds N] [--cases NAME,NAME...]\n"
+                 "                   [--seed N]\n"
                  "cases:",
                  why.c_str());
     for (const TCase& c : Cases)
@@ -284,7 +288,10 @@ struct TOptions {
 TOptions ParseOptions(int argc, char** argv)
 {
     TOptions options;
-    options.Programs = {{"zandrel", ZANDREL_EXE}, {"gdi", GDI_EXE}, {"baseline", BASELINE_EXE}};
+    options.Programs = {{"zandrel", ZANDREL_EXE},
+                        {"gdi", GDI_EXE},
+                        {"structure", STRUCTURE_EXE},
+                        {"baseline", BASELINE_EXE}};
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (i + 1 == argc)
@@ -296,8 +303,10 @@ TOptions ParseOptions(int argc, char** argv)
             options.Programs[0].Exe = value;
         else if (option == "--gdi")
             options.Programs[1].Exe = value;
-        else if (option == "--baseline")
+        else if (option == "--structure")
             options.Programs[2].Exe = value;
+        else if (option == "--baseline")
+            options.Programs[3].Exe = value;
         else if (option == "--rounds")
             options.Rounds = std::max(1, std::atoi(value.c_str()));
         else if (option == "--seed")
@@ -393,6 +402,7 @@ int main(int argc, char** argv)
             for (TCaseRun* c : order) {
                 settings.SetString(L"Wallpaper", c->File);
                 settings.SetString(L"TileWallpaper", c->Case->Tiled ? L"1" : L"0");
+                MarkInServerTrace(std::string("case-") + c->Case->Name);
                 std::shuffle(programs.begin(), programs.end(), random);
                 Json entry{{"round", round}, {"load_average", load}, {"order", Json::array()}};
                 std::string line;

@@ -65,6 +65,30 @@ public:
 };
 const TPublishedClass TNoLayoutForm::Published = {"TNoLayoutForm", {}, {}};
 
+RECT WindowRect(HWND Window)
+{
+    RECT r{};
+    GetWindowRect(Window, &r);
+    return r;
+}
+
+RECT BoundsOf(const TControl& Control)
+{
+    const TRect b = Control.BoundsRect();
+    return {b.Left, b.Top, b.Right, b.Bottom};
+}
+
+::testing::AssertionResult Is(const RECT& Actual, const RECT& Expected)
+{
+    const auto text = [](const RECT& r) {
+        return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ")-(" +
+               std::to_string(r.right) + ", " + std::to_string(r.bottom) + ")";
+    };
+    if (EqualRect(&Actual, &Expected))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << text(Actual) << ", not " << text(Expected);
+}
+
 class FormCreation : public ::testing::Test {
 protected:
     void TearDown() override
@@ -163,16 +187,24 @@ TEST_F(FormCreation, AFailedCreationEmptiesTheReferenceAgainAndLeavesNothing)
     }
 }
 
+// The form has its window afterwards, hidden, where the handler left it before it failed.
 TEST_F(FormCreation, AnExceptionFromOnCreateIsReportedAndTheCreationCompletes)
 {
-    TCreationForm::WhenCreated = [](TCreationForm*) { throw EInvalidOperation("set-up failed"); };
+    TCreationForm::WhenCreated = [](TCreationForm* form) {
+        form->SetLeft(0);
+        form->SetTop(0);
+        form->SetWidth(640);
+        throw EInvalidOperation("set-up failed");
+    };
     TBoxCatcher boxes;
     TCreationForm* reference = nullptr;
     std::unique_ptr<TCreationForm> form(MakeForm<TCreationForm>(Application, reference));
     EXPECT_EQ(reference, form.get());
     ASSERT_EQ(boxes.Boxes.size(), 1u);
     EXPECT_EQ(boxes.Boxes[0].Text, L"set-up failed.");
-    EXPECT_TRUE(form->HandleAllocated());
+    ASSERT_TRUE(form->HandleAllocated());
+    EXPECT_TRUE(Is(WindowRect(form->Handle()), RECT{0, 0, 640, 100}));
+    EXPECT_FALSE(IsWindowVisible(form->Handle()));
 }
 
 // The only test that makes a main form: it is destroyed at the end, which empties MainForm.
@@ -234,6 +266,129 @@ TEST(Form, BoundsMoveTheWindowAtOnceAndReadBack)
     EXPECT_EQ(form->Top(), 6);
     EXPECT_EQ(form->Width(), 70);
     EXPECT_EQ(form->Height(), 80);
+}
+
+// While it lives, counts the moves and resizes of one window of this thread, as the window's
+// WM_WINDOWPOSCHANGED tells them.
+class TMoveCounter {
+public:
+    explicit TMoveCounter(HWND Window)
+    {
+        window_ = Window;
+        moves_ = 0;
+        hook_ = SetWindowsHookExW(WH_CALLWNDPROC, &Hook, nullptr, GetCurrentThreadId());
+    }
+    ~TMoveCounter() { UnhookWindowsHookEx(hook_); }
+    TMoveCounter(const TMoveCounter&) = delete;
+    TMoveCounter& operator=(const TMoveCounter&) = delete;
+    int Moves() const { return moves_; }
+
+private:
+    static LRESULT CALLBACK Hook(int Code, WPARAM WParam, LPARAM LParam)
+    {
+        const auto* call = reinterpret_cast<const CWPSTRUCT*>(LParam);
+        if (Code == HC_ACTION && call->hwnd == window_ && call->message == WM_WINDOWPOSCHANGED) {
+            const UINT flags = reinterpret_cast<const WINDOWPOS*>(call->lParam)->flags;
+            if ((flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE))
+                ++moves_;
+        }
+        return CallNextHookEx(nullptr, Code, WParam, LParam);
+    }
+    static inline HWND window_ = nullptr;
+    static inline int moves_ = 0;
+    HHOOK hook_;
+};
+
+// A form made as the application makes one, its window hidden at the layout's place, (30, 40)
+// 200 x 100, and its handle taken by nobody; the window found as another program would find it,
+// since Handle() would count as taking it.
+struct THeldFixture {
+    TCreationForm* Reference = nullptr;
+    std::unique_ptr<TCreationForm> Form{MakeForm<TCreationForm>(Application, Reference)};
+    HWND Window = FindWindowA("TCreationForm", nullptr);
+};
+
+constexpr RECT Stored{30, 40, 30 + 200, 40 + 100};
+constexpr RECT Held{0, 0, 640, 480};
+
+struct THeldCase {
+    const char* Name;
+    void (*Tell)(THeldFixture& f); // what can tell where the window is
+    RECT Rect;                     // then the window's rectangle, and the form's bounds
+};
+
+void PrintTo(const THeldCase& c, std::ostream* os) { *os << c.Name; }
+
+class HeldBounds : public ::testing::TestWithParam<THeldCase> {};
+
+// Moved as the set-up moves it, Left, Top, Width and Height one by one, the window keeps its place
+// while nobody can tell, and then moves once.
+TEST_P(HeldBounds, AHiddenWindowNobodyHoldsMovesOnceWhenSomeoneCanTell)
+{
+    THeldFixture f;
+    ASSERT_NE(f.Window, nullptr);
+    const TMoveCounter counter(f.Window);
+    f.Form->SetLeft(0);
+    f.Form->SetTop(f.Form->Left());
+    f.Form->SetWidth(640);
+    f.Form->SetHeight(480);
+    EXPECT_TRUE(Is(BoundsOf(*f.Form), Held)) << "the bounds read back at once";
+    EXPECT_TRUE(Is(WindowRect(f.Window), Stored));
+    EXPECT_EQ(counter.Moves(), 0);
+
+    GetParam().Tell(f);
+    EXPECT_TRUE(Is(WindowRect(f.Window), GetParam().Rect));
+    EXPECT_EQ(counter.Moves(), 1);
+    EXPECT_TRUE(Is(BoundsOf(*f.Form), GetParam().Rect)) << "the bounds follow the window";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Telling, HeldBounds,
+    ::testing::Values(
+        THeldCase{"HandleTaken", [](THeldFixture& f) { f.Form->Handle(); }, Held},
+        THeldCase{"ShownByAnother", [](THeldFixture& f) { ShowWindow(f.Window, SW_SHOWNA); }, Held},
+        THeldCase{"ShownWithoutWindowPosChanging",
+                  [](THeldFixture& f) {
+                      SetWindowPos(f.Window, nullptr, 0, 0, 0, 0,
+                                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE |
+                                       SWP_SHOWWINDOW | SWP_NOSENDCHANGING);
+                  },
+                  Held},
+        // What another's move gives wins, as it comes after the bounds.
+        THeldCase{"MovedByAnother",
+                  [](THeldFixture& f) {
+                      SetWindowPos(f.Window, nullptr, 7, 8, 0, 0,
+                                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                  },
+                  RECT{7, 8, 7 + 640, 8 + 480}},
+        THeldCase{"SizedByAnother",
+                  [](THeldFixture& f) {
+                      SetWindowPos(f.Window, nullptr, 0, 0, 300, 200,
+                                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                  },
+                  RECT{0, 0, 300, 200}},
+        // A click is the form's when released inside its client area: the one it has been given.
+        THeldCase{"ClickedWhereItWillBe",
+                  [](THeldFixture& f) {
+                      int clicks = 0;
+                      f.Form->OnClick = [&](TObject*) { ++clicks; };
+                      SendMessageW(f.Window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(500, 400));
+                      SendMessageW(f.Window, WM_LBUTTONUP, 0, MAKELPARAM(500, 400));
+                      f.Form->OnClick = nullptr;
+                      EXPECT_EQ(clicks, 1);
+                  },
+                  Held}),
+    [](const ::testing::TestParamInfo<THeldCase>& info) { return std::string(info.param.Name); });
+
+TEST(HeldBoundsShown, AWindowShownMovesAtOnceWhoeverShowedIt)
+{
+    THeldFixture f;
+    ASSERT_NE(f.Window, nullptr);
+    ShowWindow(f.Window, SW_SHOWNA);
+    f.Form->SetLeft(0);
+    EXPECT_EQ(WindowRect(f.Window).left, 0);
+    f.Form->SetHeight(50);
+    EXPECT_EQ(WindowRect(f.Window).bottom, 40 + 50);
 }
 
 TEST(Form, IsABorderlessPopUpThatShowsAndAClosedFormOtherThanTheMainOneHides)

@@ -71,6 +71,7 @@ struct TRun {
     std::vector<std::wstring> Boxes;
     bool Created = false; // Form1 holds a form
     RECT Rect{};
+    bool Visible = false;
     bool Topmost = false;
     bool Picture = false;
     int CursorChange = 0;
@@ -121,6 +122,7 @@ TRun CreateForm1(std::size_t N)
     if (Form1) {
         run.Created = true;
         GetWindowRect(Form1->Handle(), &run.Rect);
+        run.Visible = IsWindowVisible(Form1->Handle()) != FALSE;
         run.Topmost = (GetWindowLongW(Form1->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
         run.Picture = Form1->Image1 && Form1->Image1->Picture();
         delete Form1;
@@ -303,6 +305,26 @@ TEST_F(OutOfMemory, TheSetUpsFirstStepLeavesTheStoredFormWithTheCursorShown)
         EXPECT_EQ(run.CursorChange, 0) << run;
         ExpectStoredForm(run);
     }
+}
+
+// A failure after the set-up has moved the form, in the composition: the form is over the screen,
+// as the moves left it, and still hidden, not topmost.
+TEST_F(OutOfMemory, AFailureAfterTheSetUpsMovesLeavesTheFormHiddenOverTheScreen)
+{
+    const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    std::size_t afterTheMoves = 0;
+    for (const TRun& run : runs_) {
+        if (!run.Created || !run.Failures.Count || run.Rect.left == 190)
+            continue;
+        ++afterTheMoves;
+        EXPECT_TRUE(EqualRect(&run.Rect, &screen))
+            << run << ": (" << run.Rect.left << ", " << run.Rect.top << ")-(" << run.Rect.right
+            << ", " << run.Rect.bottom << ")";
+        EXPECT_FALSE(run.Visible) << run;
+        EXPECT_FALSE(run.Topmost) << run;
+        EXPECT_EQ(run.CursorChange, -1) << run;
+    }
+    EXPECT_GT(afterTheMoves, 0u) << "no failing run has the form where the set-up's moves put it";
 }
 
 TEST_F(OutOfMemory, TheRegistrysBufferLeavesTheStoredFormWithTheCursorHidden)

@@ -171,11 +171,12 @@ void TControl::Click()
 
 void TControl::Invalidate(const TRect& Rect)
 {
-    // A hidden window is painted whole when it is shown: nothing in it needs marking before.
-    if (!parent_ || !parent_->HandleAllocated() || !IsWindowVisible(parent_->Handle()))
+    // A hidden window is painted whole when it is shown: nothing in it needs marking before. The
+    // window is asked as it is, without taking its handle, which would give it bounds held for it.
+    if (!parent_ || !parent_->HandleAllocated() || !IsWindowVisible(parent_->WindowHandle()))
         return;
     const RECT area{Rect.Left, Rect.Top, Rect.Right, Rect.Bottom};
-    InvalidateRect(parent_->Handle(), &area, FALSE);
+    InvalidateRect(parent_->WindowHandle(), &area, FALSE);
 }
 
 void TControl::ReadProperty(TFormReader& Reader, const TFormProperty& Property)
@@ -208,6 +209,8 @@ HWND TWinControl::Handle()
 {
     if (!HandleAllocated())
         CreateHandle();
+    handleTaken_ = true;
+    GiveHeldBounds();
     return WindowHandle();
 }
 
@@ -217,9 +220,34 @@ void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
     top_ = ATop;
     width_ = AWidth;
     height_ = AHeight;
-    if (HandleAllocated())
-        SetWindowPos(WindowHandle(), nullptr, ALeft, ATop, AWidth, AHeight,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+    if (!HandleAllocated())
+        return;
+    boundsHeld_ = true;
+    // Left, Top, Width and Height set one by one would each move the window, and a move costs
+    // the system a round of work even for a window nobody sees (some 20 requests to Wine's
+    // server). A hidden window that nobody else holds gets them once, when someone can tell
+    // (Handle, WM_WINDOWPOSCHANGING, ClientArea): the program's start makes 64 requests fewer,
+    // and its cover came 2 to 6 ms sooner in 5 of the benchmark's 6 cases (docs/performance.md).
+    if (handleTaken_ || IsWindowVisible(WindowHandle()))
+        GiveHeldBounds();
+}
+
+void TWinControl::GiveHeldBounds()
+{
+    if (!boundsHeld_)
+        return;
+    // Cleared first, so that the move's own WM_WINDOWPOSCHANGING leaves it alone.
+    boundsHeld_ = false;
+    SetWindowPos(WindowHandle(), nullptr, left_, top_, width_, height_,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+RECT TWinControl::ClientArea()
+{
+    GiveHeldBounds();
+    RECT client{};
+    GetClientRect(WindowHandle(), &client);
+    return client;
 }
 
 void TWinControl::SetColor(TColor Value)
@@ -312,8 +340,7 @@ void TWinControl::MouseMessage(TMessage& Message)
     DefaultHandler(Message);
     if (!pressed)
         return;
-    RECT client{};
-    GetClientRect(WindowHandle(), &client);
+    const RECT client = ClientArea();
     const TRect area = pressed == this ? TRect{client.left, client.top, client.right, client.bottom}
                                        : pressed->BoundsRect();
     // Last: the handler may close or destroy the form.
@@ -352,12 +379,26 @@ void TWinControl::WndProc(TMessage& Message)
             PaintHandler(paint.get(), paint.Update());
         return;
     }
-    case WM_PRINTCLIENT: {
-        RECT client{};
-        GetClientRect(WindowHandle(), &client);
-        PaintHandler(reinterpret_cast<HDC>(Message.WParam), client);
-        return;
-    }
+    case WM_PRINTCLIENT: PaintHandler(reinterpret_cast<HDC>(Message.WParam), ClientArea()); return;
+    case WM_WINDOWPOSCHANGING:
+        // Someone moves or shows the window before it has the bounds held for it: what the change
+        // leaves as it is takes them, as if they had gone at once. "While this message is being
+        // processed, modifying any of the values in WINDOWPOS affects the window's new size,
+        // position, or place in the Z order" (WM_WINDOWPOSCHANGING).
+        if (boundsHeld_) {
+            auto* pos = reinterpret_cast<WINDOWPOS*>(Message.LParam);
+            if (pos->flags & SWP_NOMOVE) {
+                pos->x = left_;
+                pos->y = top_;
+            }
+            if (pos->flags & SWP_NOSIZE) {
+                pos->cx = width_;
+                pos->cy = height_;
+            }
+            pos->flags &= ~UINT(SWP_NOMOVE | SWP_NOSIZE);
+            boundsHeld_ = false;
+        }
+        break;
     case WM_WINDOWPOSCHANGED: {
         // The bounds follow the window whoever moved it.
         const auto* pos = reinterpret_cast<const WINDOWPOS*>(Message.LParam);
@@ -369,8 +410,16 @@ void TWinControl::WndProc(TMessage& Message)
             width_ = pos->cx;
             height_ = pos->cy;
         }
+        // Shown without WM_WINDOWPOSCHANGING (SWP_NOSENDCHANGING): the rest of the bounds now.
+        if (pos->flags & SWP_SHOWWINDOW)
+            GiveHeldBounds();
         break;
     }
+    case WM_NCDESTROY:
+        // A window made again is made with the bounds, and nobody has its handle yet.
+        handleTaken_ = false;
+        boundsHeld_ = false;
+        break;
     }
     TNativeWindow::WndProc(Message);
 }

@@ -149,11 +149,16 @@ public:
     explicit TWinControl(TComponent* AOwner) : TControl(AOwner), TNativeWindow(this) {}
     ~TWinControl() override;
 
-    // The window, made first when there is none.
+    // The window, made first when there is none. Whoever takes it may read the window's
+    // rectangle or move it, so bounds held for it are given to it first (SetBounds), and every
+    // later SetBounds moves it at once.
     HWND Handle();
     using TNativeWindow::HandleAllocated;
 
-    // Moves the window at once when it exists.
+    // Moves the window at once when it is shown or its handle has been taken. A hidden window
+    // whose handle nobody has taken keeps its place until the handle is taken, the window is
+    // shown or moved by anyone, or the library reads its client area: then it gets the bounds
+    // last set in one move. Left, Top, Width and Height read them back at once either way.
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
 
     TColor Color() const { return color_; }
@@ -174,6 +179,10 @@ protected:
 
 private:
     friend class TControl;
+    // Gives the window the bounds held for it, if any.
+    void GiveHeldBounds();
+    // The client area, once the window has the bounds held for it.
+    RECT ClientArea();
     void InsertControl(TControl* Control);
     void RemoveControl(TControl* Control);
     // The topmost visible graphic control at the client point, or null.
@@ -183,6 +192,10 @@ private:
     std::vector<TControl*> controls_; // in the order they were put in, the last one on top
     TControl* pressed_ = nullptr;     // the target of the left press, until the release
     TColor color_ = clBtnFace;
+    // Set by Handle(): someone outside the object may hold the window now.
+    bool handleTaken_ = false;
+    // Left/Top/Width/Height differ from the window's rectangle: SetBounds has not given them yet.
+    bool boundsHeld_ = false;
 };
 
 // The modifier keys of a key message: held on the keyboard now, or held when the key went down.

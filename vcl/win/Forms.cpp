@@ -176,7 +176,9 @@ void TForm::AfterConstruction(const TPublishedClass& Class)
 {
     className_ = Class.ClassName;
     ReadForm(this, Class, LoadFormResource(Class.ClassName));
-    Handle(); // hidden, at the place and size the layout gave
+    // Hidden, at the place and size the layout gave; its handle is not taken, so the set-up's
+    // moves are held until it is (SetBounds).
+    CreateHandle();
     if (OnCreate) {
         try {
             OnCreate(this);
