@@ -725,7 +725,7 @@ TBmpStream::TBmpStream(TByteSource& Source, std::size_t Size, const std::uint8_t
       capacity_(std::max(Capacity, MinCapacity))
 {
     if (!buffer_)
-        throw EStreamError(TFixedMessage{Consts::SMemoryStreamError});
+        throw EStreamError(Consts::SMemoryStreamError);
     if (HeadBytes > 0)
         std::memcpy(buffer_.get(), Head, HeadBytes);
     end_ = HeadBytes;

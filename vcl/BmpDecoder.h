@@ -42,7 +42,7 @@ bool IsUnsupported(TBmpFault fault) noexcept;
 class EInvalidBitmap : public EInvalidGraphic {
 public:
     explicit EInvalidBitmap(TBmpFault fault) noexcept
-        : EInvalidGraphic(TFixedMessage{Consts::SInvalidBitmap}), fault_(fault)
+        : EInvalidGraphic(Consts::SInvalidBitmap), fault_(fault)
     {
     }
     TBmpFault Fault() const noexcept { return fault_; }

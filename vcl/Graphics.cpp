@@ -39,7 +39,7 @@ void TBitmap::LoadFromFile(const std::string& FileName)
         file.Read(head, fileHeader);
         if (CheckBmpFileHeader(head, length)) {
             if (length > MaxFileBytes)
-                throw EStreamError(TFixedMessage{Consts::SMemoryStreamError});
+                throw EStreamError(Consts::SMemoryStreamError);
             const std::size_t size = std::size_t(length);
             const std::size_t headSize = std::min(size, BmpHeadBytes);
             file.Read(head + fileHeader, headSize - fileHeader);
@@ -105,7 +105,7 @@ void TCanvas::FillRect(const TRect& Rect)
 TDrawing::TDrawing(int Width, int Height) : width_(std::max(Width, 0)), height_(std::max(Height, 0))
 {
     if (width_ > MaxSide || height_ > MaxSide)
-        throw EOutOfResources(TFixedMessage{Consts::SOutOfResources});
+        throw EOutOfResources(Consts::SOutOfResources);
     // Room for what a picture's composition draws: the white it starts with, a fill and a copy.
     records_.reserve(4);
     Fill(TRect{0, 0, width_, height_}, 0x00FFFFFF);

@@ -40,7 +40,7 @@ TPixmap::TPixmap(int Width, int Height, unsigned BitCount, bool TopDown, bool Bl
     const std::size_t rowBytes = stride_ * std::size_t(Height);
     void* block = Black ? std::calloc(bitsAt_ + rowBytes, 1) : std::malloc(bitsAt_ + rowBytes);
     if (!block)
-        throw EOutOfResources(TFixedMessage{Consts::SOutOfResources});
+        throw EOutOfResources(Consts::SOutOfResources);
     block_.reset(static_cast<std::uint8_t*>(block));
 
     // BITMAPINFOHEADER: a negative height for rows stored top down; BI_RGB; no resolution; a

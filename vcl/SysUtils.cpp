@@ -3,9 +3,9 @@
 
 #include "WideStrUtils.h"
 
-std::string Format(const char* resourceString, const std::string& arg)
+std::string Format(TResourceString resourceString, const std::string& arg)
 {
-    std::string text(resourceString);
+    std::string text(resourceString.Text);
     const std::size_t at = text.find("%s");
     if (at != std::string::npos)
         text.replace(at, 2, ValidUTF8(arg));

@@ -7,18 +7,13 @@
 #include <stdexcept>
 #include <string>
 
-// A message that is one of the class library's own texts (Consts), which last as long as the
-// program: an exception keeps only its address.
-struct TFixedMessage {
-    const char* Text;
-};
-
 class Exception : public std::exception {
 public:
     explicit Exception(std::string message) : message_(std::move(message)) {}
-    // Making, throwing or copying such an exception needs no memory: so it can report that the
-    // memory has run out.
-    explicit Exception(TFixedMessage message) noexcept : fixed_(message.Text) {}
+    // One of the class library's texts, kept by its address: making, throwing or copying such an
+    // exception needs no memory, so a read error is still one when memory has run out, and the
+    // report that it has can be made.
+    explicit Exception(TResourceString message) noexcept : fixed_(message.Text) {}
     std::string Message() const { return fixed_ ? std::string(fixed_) : message_; }
     const char* what() const noexcept override { return fixed_ ? fixed_ : message_.c_str(); }
 
@@ -66,13 +61,10 @@ ZANDREL_EXCEPTION(EResNotFound, Exception);
 // string without "%s" comes back unchanged. arg is the program's text, WTF-8 (WideStrUtils.h): it
 // goes in as ValidUTF8 gives it, so that a file name with an unpaired surrogate is shown as near as
 // UTF-8 allows, with U+FFFD in the surrogate's place.
-std::string Format(const char* resourceString, const std::string& arg);
+std::string Format(TResourceString resourceString, const std::string& arg);
 
 // An allocation failure (std::bad_alloc) as the class library reports it: EOutOfMemory with the
 // message SOutOfMemory, made without memory. Every allocation failure becomes this before it
 // leaves the library for the program's handlers, which catch Exception, or reaches the error box.
-inline EOutOfMemory OutOfMemory() noexcept
-{
-    return EOutOfMemory(TFixedMessage{Consts::SOutOfMemory});
-}
+inline EOutOfMemory OutOfMemory() noexcept { return EOutOfMemory(Consts::SOutOfMemory); }
 [[noreturn]] inline void OutOfMemoryError() { throw OutOfMemory(); }
