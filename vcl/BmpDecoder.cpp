@@ -73,6 +73,9 @@ struct TBitmapInfoHeader {
 // biCompression.
 constexpr std::uint32_t BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3;
 
+// How the pixels are stored.
+enum class TBmpCoding { Plain, Rle8, Rle4, BitFields };
+
 // What either header says about the picture, once checked.
 struct TFormat {
     std::uint32_t HeaderSize = 0;
@@ -449,6 +452,20 @@ int BlackIndex(const TPalette& pal, std::size_t colours, unsigned bits)
     return -1;
 }
 
+// Where the parts of a file lie and what its headers say of the picture, as ReadLayout finds them.
+// Offsets are from the start of the file.
+struct TBmpLayout {
+    std::int32_t Width = 0; // as the information header gives them
+    std::int32_t Height = 0;
+    unsigned Bits = 0;
+    TBmpCoding Coding = TBmpCoding::Plain;
+    std::size_t TableStart = 0; // the colour table, or the three masks of BI_BITFIELDS
+    std::size_t Colours = 0;    // colour table entries read: at most 2^Bits, at most 256
+    std::size_t EntrySize = 0;  // RGBTRIPLE (3) after the OS/2 header, RGBQUAD (4) after the other
+    std::size_t PixelStart = 0;
+    std::size_t Stride = 0; // bytes from one uncompressed row to the next
+};
+
 // The steps of reading the layout, each with its own faults: the information header (the
 // format), the masks and the colour table, where the pixels start, and the uncompressed rows.
 // Offsets are in 64 bits, as a colour table's length may be far beyond the file's.
@@ -628,6 +645,48 @@ std::shared_ptr<TPixmap> DecodePixels(const TBmpLayout& layout, TBmpStream& in)
     return pixels;
 }
 
+// The layout of a file of size bytes that starts with a BMP file header, from its first
+// min(size, BmpHeadBytes) bytes at head: every refusal but a failed read or allocation is made
+// here.
+TBmpLayout ReadLayout(const std::uint8_t* head, std::size_t size)
+{
+    TBmpLayout layout;
+    const TFormat f = ReadFormat(head, size);
+    const TTable table = TableOf(f, size);
+    const std::uint64_t pixelStart = PixelStartOf(table, U32(head + PixelOffsetAt), size);
+    layout.Width = f.Width;
+    layout.Height = f.Height;
+    layout.Bits = f.Bits;
+    layout.Coding = f.Coding;
+    layout.TableStart = std::size_t(table.Start);
+    layout.Colours = ColoursOf(f, table, pixelStart);
+    layout.EntrySize = f.EntrySize;
+    layout.PixelStart = std::size_t(pixelStart);
+
+    const int rows = f.Height < 0 ? -f.Height : f.Height;
+    if (f.Width == 0 || rows == 0)
+        return layout; // no pixels to look for
+    // An RLE stream may be any length: for it, only the size of the picture bounds the memory.
+    if (f.Coding != TBmpCoding::Rle8 && f.Coding != TBmpCoding::Rle4)
+        layout.Stride = StrideOf(f, rows, pixelStart, size);
+    TPixelBuffer::CheckSize(f.Width, rows);
+    return layout;
+}
+
+// The picture of the file whose layout ReadLayout gave, read from the stream to the file's end.
+TBmpImage DecodePicture(const TBmpLayout& layout, TBmpStream& stream)
+{
+    TBmpImage image;
+    image.Width = layout.Width;
+    image.Height = layout.Height;
+    if (layout.Width != 0 && layout.Height != 0)
+        image.Pixels = DecodePixels(layout, stream);
+    // The rest of the file, as a reader of the whole file reads it: one that ends before its
+    // length, or fails, past the pixels gives its read error too.
+    stream.Skip(stream.Left());
+    return image;
+}
+
 } // namespace
 
 const char* FaultName(TBmpFault fault) noexcept
@@ -654,133 +713,28 @@ bool IsUnsupported(TBmpFault fault) noexcept
            fault == TBmpFault::UnsupportedCompression;
 }
 
-bool CheckBmpFileHeader(const std::uint8_t* head, std::uint64_t size)
+TBmpImage DecodeBmp(TByteSource& Source, std::uint64_t Size, std::size_t Capacity)
 {
-    // An empty file is an empty picture, and a file too short for its file header a read error,
-    // as with the class library's stream that reads the header.
-    if (size == 0)
-        return false;
-    if (size < BmpFileHeaderBytes)
+    // The headers first, into a buffer of their own, and from them and the length whatever the
+    // decoder refuses: so a reader of a file refuses it before it reads the rest, and nothing is
+    // allocated for a file that is refused. An empty file is an empty picture, and a file too
+    // short for its file header a read error, as with the class library's stream that reads the
+    // header.
+    std::uint8_t head[BmpHeadBytes];
+    const std::size_t fileHeader = std::size_t(std::min<std::uint64_t>(Size, BmpFileHeaderBytes));
+    Source.Read(head, fileHeader);
+    if (Size == 0)
+        return {};
+    if (Size < BmpFileHeaderBytes)
         throw EReadError(Consts::SReadError);
     if (head[0] != 'B' || head[1] != 'M')
         Fail(TBmpFault::NotBitmap);
-    return true;
-}
-
-TBmpLayout ReadBmpLayout(const std::uint8_t* head, std::size_t size)
-{
-    TBmpLayout layout;
-    if (!CheckBmpFileHeader(head, size))
-        return layout;
-    const TFormat f = ReadFormat(head, size);
-    const TTable table = TableOf(f, size);
-    const std::uint64_t pixelStart = PixelStartOf(table, U32(head + PixelOffsetAt), size);
-    layout.Width = f.Width;
-    layout.Height = f.Height;
-    layout.Bits = f.Bits;
-    layout.Coding = f.Coding;
-    layout.TableStart = std::size_t(table.Start);
-    layout.Colours = ColoursOf(f, table, pixelStart);
-    layout.EntrySize = f.EntrySize;
-    layout.PixelStart = std::size_t(pixelStart);
-
-    const int rows = f.Height < 0 ? -f.Height : f.Height;
-    if (f.Width == 0 || rows == 0)
-        return layout; // no pixels to look for
-    // An RLE stream may be any length: for it, only the size of the picture bounds the memory.
-    if (f.Coding != TBmpCoding::Rle8 && f.Coding != TBmpCoding::Rle4)
-        layout.Stride = StrideOf(f, rows, pixelStart, size);
-    TPixelBuffer::CheckSize(f.Width, rows);
-    return layout;
-}
-
-TBmpImage DecodeBmp(const TBmpLayout& layout, TBmpStream& stream)
-{
-    TBmpImage image;
-    image.Width = layout.Width;
-    image.Height = layout.Height;
-    if (layout.Width != 0 && layout.Height != 0)
-        image.Pixels = DecodePixels(layout, stream);
-    // The rest of the file, as a reader of the whole file reads it: one that ends before its
-    // length, or fails, past the pixels gives its read error too.
-    stream.Skip(stream.Left());
-    return image;
-}
-
-TBmpImage DecodeBmp(const std::uint8_t* data, std::size_t size)
-{
-    const TBmpLayout layout = ReadBmpLayout(data, size);
-    const std::size_t head = std::min(size, BmpHeadBytes);
-    TMemorySource rest(data + head, size - head);
-    TBmpStream stream(rest, size, data, head);
-    return DecodeBmp(layout, stream);
-}
-
-// ---- The sources and the stream
-
-TBmpStream::TBmpStream(TByteSource& Source, std::size_t Size, const std::uint8_t* Head,
-                       std::size_t HeadBytes, std::size_t Capacity)
-    : source_(Source), size_(Size), position_(0),
-      buffer_(new (std::nothrow) std::uint8_t[std::max(Capacity, MinCapacity)]),
-      capacity_(std::max(Capacity, MinCapacity))
-{
-    if (!buffer_)
+    if (Size > BmpMaxFileBytes)
         throw EStreamError(Consts::SMemoryStreamError);
-    if (HeadBytes > 0)
-        std::memcpy(buffer_.get(), Head, HeadBytes);
-    end_ = HeadBytes;
-}
-
-void TBmpStream::Fill(std::size_t Count)
-{
-    if (Count > Left())
-        throw EReadError(Consts::SReadError);
-    // What is left of the buffer goes to its start; the rest is filled as far as the buffer and
-    // the file go, and at least to Count bytes.
-    std::memmove(buffer_.get(), buffer_.get() + next_, end_ - next_);
-    end_ -= next_;
-    next_ = 0;
-    const std::size_t want = std::min(capacity_, Left());
-    while (end_ < Count) {
-        const std::size_t got = source_.ReadSome(buffer_.get() + end_, want - end_);
-        if (got == 0)
-            throw EReadError(Consts::SReadError);
-        end_ += got;
-    }
-}
-
-void TBmpStream::Skip(std::size_t Count)
-{
-    if (Count > Left())
-        throw EReadError(Consts::SReadError);
-    const std::size_t buffered = std::min(Count, end_ - next_);
-    next_ += buffered;
-    position_ += buffered;
-    Count -= buffered;
-    while (Count > 0) {
-        next_ = end_ = 0;
-        const std::size_t got = source_.ReadSome(buffer_.get(), std::min(Count, capacity_));
-        if (got == 0)
-            throw EReadError(Consts::SReadError);
-        position_ += got;
-        Count -= got;
-    }
-}
-
-void TBmpStream::Read(std::uint8_t* To, std::size_t Count)
-{
-    if (Count > Left())
-        throw EReadError(Consts::SReadError);
-    // Through the buffer, a buffer's worth at a time: the system then writes only to memory the
-    // program has touched already, and each page of the picture is first touched by the copy.
-    while (Count > 0) {
-        if (next_ == end_)
-            Fill(std::min(Count, capacity_));
-        const std::size_t n = std::min(Count, end_ - next_);
-        std::memcpy(To, buffer_.get() + next_, n);
-        next_ += n;
-        position_ += n;
-        To += n;
-        Count -= n;
-    }
+    const std::size_t size = std::size_t(Size);
+    const std::size_t headBytes = std::min(size, BmpHeadBytes);
+    Source.Read(head + fileHeader, headBytes - fileHeader);
+    const TBmpLayout layout = ReadLayout(head, size);
+    TBmpStream stream(Source, size, head, headBytes, Capacity);
+    return DecodePicture(layout, stream);
 }

@@ -77,9 +77,8 @@ TEST(Exceptions, TheClassLibraryRaisesItsFixedTextsWithoutCopyingThem)
          Consts::SReadError},
         {"a file that ends before its length",
          [&valid] {
-             TMemorySource rest(valid.data(), 10);
-             TBmpStream stream(rest, valid.size(), nullptr, 0);
-             stream.Skip(valid.size());
+             TMemorySource source(valid.data(), 60);
+             DecodeBmp(source, valid.size());
          },
          Consts::SReadError},
         {"no BMP file", load(notBitmap), Consts::SInvalidBitmap},

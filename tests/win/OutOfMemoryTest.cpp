@@ -355,15 +355,12 @@ TEST(PictureMemory, IsEOutOfResourcesOnceTheFileIsReadAndAReadErrorComesFirst)
     // 8192 x 7000 as an RLE stream of a few bytes: 219 MiB of pixels at 32 bits.
     const bmp::Bytes file =
         bmp::File(bmp::Info(8192, 7000, 8, BI_RLE8), bmp::Bytes(256 * 4, 0x40), {2, 7, 0, 0, 0, 1});
-    const std::size_t head = BmpHeadBytes;
     const TAddressSpaceTaken taken;
     for (const std::size_t claimed : {file.size(), file.size() + 100}) {
         SCOPED_TRACE(claimed == file.size() ? "the whole file" : "a file that ends early");
-        const TBmpLayout layout = ReadBmpLayout(file.data(), claimed);
-        TMemorySource rest(file.data() + head, file.size() - head);
-        TBmpStream stream(rest, claimed, file.data(), head);
+        TMemorySource source(file.data(), file.size());
         try {
-            DecodeBmp(layout, stream);
+            DecodeBmp(source, claimed);
             ADD_FAILURE() << "the picture was made";
         } catch (const EReadError&) {
             EXPECT_NE(claimed, file.size());
@@ -409,11 +406,8 @@ TEST(NoMemory, AReadErrorIsStillTheReadError)
          }},
         {"a file that ends inside its colour table",
          [&] {
-             const std::size_t head = BmpHeadBytes;
-             const TBmpLayout layout = ReadBmpLayout(indexed.data(), indexed.size());
-             TSourceEndingWithTheMemory rest(indexed.data() + head, 100 - head);
-             TBmpStream stream(rest, indexed.size(), indexed.data(), head);
-             DecodeBmp(layout, stream);
+             TSourceEndingWithTheMemory source(indexed.data(), 100);
+             DecodeBmp(source, indexed.size());
          }},
     };
     for (const auto& c : cases) {
