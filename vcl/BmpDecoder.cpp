@@ -6,6 +6,7 @@
 #include "BmpDecoder.h"
 
 #include "Consts.h"
+#include "LittleEndian.h"
 #include "SysUtils.h"
 
 #include <algorithm>
@@ -23,14 +24,6 @@ namespace {
 
 constexpr std::size_t PixelOffsetAt = 10; // bfOffBits: the only field read after "BM"
 
-std::uint16_t U16(const std::uint8_t* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
-
-std::uint32_t U32(const std::uint8_t* p)
-{
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
-           (std::uint32_t(p[3]) << 24);
-}
-
 // The two information headers read, each field at its place in the file. Both are read only once
 // the bytes are known to be present.
 
@@ -44,7 +37,7 @@ struct TBitmapCoreHeader {
 
     static TBitmapCoreHeader Read(const std::uint8_t* p)
     {
-        return {U16(p + 4), U16(p + 6), U16(p + 8), U16(p + 10)};
+        return {GetLE16(p + 4), GetLE16(p + 6), GetLE16(p + 8), GetLE16(p + 10)};
     }
 };
 
@@ -61,12 +54,12 @@ struct TBitmapInfoHeader {
 
     static TBitmapInfoHeader Read(const std::uint8_t* p)
     {
-        return {std::int32_t(U32(p + 4)),
-                std::int32_t(U32(p + 8)),
-                U16(p + 12),
-                U16(p + 14),
-                U32(p + 16),
-                U32(p + 32)};
+        return {std::int32_t(GetLE32(p + 4)),
+                std::int32_t(GetLE32(p + 8)),
+                GetLE16(p + 12),
+                GetLE16(p + 14),
+                GetLE32(p + 16),
+                GetLE32(p + 32)};
     }
 };
 
@@ -144,8 +137,6 @@ TFormat FormatOf(const TBitmapInfoHeader& h)
     }
     return f;
 }
-
-TPixel Rgb(std::uint32_t r, std::uint32_t g, std::uint32_t b) { return (r << 16) | (g << 8) | b; }
 
 // One colour channel of a 16- or 32-bit pixel: the bits that its mask selects, from the lowest set
 // bit to the highest, scaled exactly to 0-255 (a 5-bit 31 and a 6-bit 63 both give 255, which a
@@ -256,11 +247,11 @@ public:
         if (!all_.empty()) {
             const TPixel* table = all_.data();
             for (int x = 0; x < Width; ++x, From += 2)
-                To[x] = table[U16(From)];
+                To[x] = table[GetLE16(From)];
             return;
         }
         for (int x = 0; x < Width; ++x, From += 2)
-            To[x] = channels_.Looked(U16(From));
+            To[x] = channels_.Looked(GetLE16(From));
     }
 
 private:
@@ -277,12 +268,12 @@ public:
     {
         if (tables_) {
             for (int x = 0; x < Width; ++x, From += 4)
-                To[x] = channels_.Looked(U32(From));
+                To[x] = channels_.Looked(GetLE32(From));
             return;
         }
         // A channel wider than 16 bits: rare enough to be scaled with a division per pixel.
         for (int x = 0; x < Width; ++x, From += 4)
-            To[x] = channels_.Scaled(U32(From));
+            To[x] = channels_.Scaled(GetLE32(From));
     }
 
 private:
@@ -478,7 +469,7 @@ TFormat ReadFormat(const std::uint8_t* head, std::size_t size)
     const std::size_t dibBytes = size - BmpFileHeaderBytes;
     if (dibBytes < 4)
         Fail(TBmpFault::TruncatedHeader);
-    const std::uint32_t headerSize = U32(dib);
+    const std::uint32_t headerSize = GetLE32(dib);
     if (headerSize != TBitmapCoreHeader::Size && headerSize != TBitmapInfoHeader::Size)
         Fail(TBmpFault::UnsupportedHeader);
     // Within the first BmpHeadBytes once it is within the file.
@@ -577,7 +568,7 @@ TMasks MasksOf(const TBmpLayout& layout, TBmpStream& in)
     if (layout.Coding == TBmpCoding::BitFields) {
         in.SkipTo(layout.TableStart);
         const std::uint8_t* m = in.Peek(12);
-        return {U32(m), U32(m + 4), U32(m + 8)};
+        return {GetLE32(m), GetLE32(m + 4), GetLE32(m + 8)};
     }
     if (layout.Bits == 32)
         return {0xFF0000, 0xFF00, 0xFF};
@@ -587,10 +578,10 @@ TMasks MasksOf(const TBmpLayout& layout, TBmpStream& in)
 // The picture's memory. When it cannot be had, the rest of the file is read first, so that a file
 // that cannot be read gives its read error first all the same.
 std::shared_ptr<TPixmap> MakePixmap(TBmpStream& in, int width, int rows, unsigned bits,
-                                    bool topDown, bool black = false)
+                                    TRowOrder order, TNewRows fresh = TNewRows::Unset)
 {
     try {
-        return std::make_shared<TPixmap>(width, rows, bits, topDown, black);
+        return std::make_shared<TPixmap>(width, rows, bits, order, fresh);
     } catch (const EOutOfResources&) {
         in.Skip(in.Left());
         throw;
@@ -599,8 +590,8 @@ std::shared_ptr<TPixmap> MakePixmap(TBmpStream& in, int width, int rows, unsigne
 
 std::shared_ptr<TPixmap> DecodePixels(const TBmpLayout& layout, TBmpStream& in)
 {
-    const bool topDown = layout.Height < 0;
-    const int width = layout.Width, rows = topDown ? -layout.Height : layout.Height;
+    const TRowOrder order = layout.Height < 0 ? TRowOrder::TopDown : TRowOrder::BottomUp;
+    const int width = layout.Width, rows = layout.Height < 0 ? -layout.Height : layout.Height;
     if (layout.Coding == TBmpCoding::Rle8 || layout.Coding == TBmpCoding::Rle4) {
         // Indices at the file's depth where the table has a black for the pixels that the stream
         // skips, colours of 32 bits where it has not. Black made of index 0 is the system's fresh
@@ -608,7 +599,8 @@ std::shared_ptr<TPixmap> DecodePixels(const TBmpLayout& layout, TBmpStream& in)
         const TPalette palette = ReadPalette(layout, in);
         const int black = BlackIndex(palette, layout.Colours, layout.Bits);
         const unsigned bits = black < 0 ? 32 : layout.Bits;
-        auto pixels = MakePixmap(in, width, rows, bits, false, black <= 0);
+        auto pixels = MakePixmap(in, width, rows, bits, TRowOrder::BottomUp,
+                                 black <= 0 ? TNewRows::Zeros : TNewRows::Unset);
         if (black > 0)
             std::memset(pixels->Bits(), bits == 4 ? black * 0x11 : black,
                         pixels->Stride() * std::size_t(rows));
@@ -624,7 +616,7 @@ std::shared_ptr<TPixmap> DecodePixels(const TBmpLayout& layout, TBmpStream& in)
     if (layout.Bits == 16 ||
         (layout.Bits == 32 &&
          !(masks.Red == 0xFF0000 && masks.Green == 0xFF00 && masks.Blue == 0xFF))) {
-        auto pixels = MakePixmap(in, width, rows, 32, topDown);
+        auto pixels = MakePixmap(in, width, rows, 32, order);
         in.SkipTo(layout.PixelStart);
         if (layout.Bits == 16)
             ConvertRows(in, layout.Stride, rowBytes, *pixels, TRow16(masks, width, rows));
@@ -636,7 +628,7 @@ std::shared_ptr<TPixmap> DecodePixels(const TBmpLayout& layout, TBmpStream& in)
     // As the file stores them: the rows are read straight into the picture, padding and all, but
     // for the last row's padding, which some writers leave out.
     const TPalette palette = ReadPalette(layout, in);
-    auto pixels = MakePixmap(in, width, rows, layout.Bits, topDown);
+    auto pixels = MakePixmap(in, width, rows, layout.Bits, order);
     std::copy_n(palette.begin(), pixels->TableSize(), pixels->Table());
     in.SkipTo(layout.PixelStart);
     const std::size_t bytes = layout.Stride * std::size_t(rows - 1) + rowBytes;
@@ -653,7 +645,7 @@ TBmpLayout ReadLayout(const std::uint8_t* head, std::size_t size)
     TBmpLayout layout;
     const TFormat f = ReadFormat(head, size);
     const TTable table = TableOf(f, size);
-    const std::uint64_t pixelStart = PixelStartOf(table, U32(head + PixelOffsetAt), size);
+    const std::uint64_t pixelStart = PixelStartOf(table, GetLE32(head + PixelOffsetAt), size);
     layout.Width = f.Width;
     layout.Height = f.Height;
     layout.Bits = f.Bits;

@@ -19,7 +19,7 @@ TPixel ColorToPixel(TColor color)
 {
     // COLORREF is 0x00BBGGRR; the surface is 0x00RRGGBB.
     const std::uint32_t ref = ColorToRGB(color);
-    return ((ref & 0xFF) << 16) | (ref & 0xFF00) | ((ref >> 16) & 0xFF);
+    return Rgb(ref & 0xFF, (ref >> 8) & 0xFF, (ref >> 16) & 0xFF);
 }
 
 // ---- TBitmap
