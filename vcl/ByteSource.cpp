@@ -14,6 +14,7 @@ TBmpStream::TBmpStream(TByteSource& Source, std::size_t Size, const std::uint8_t
       buffer_(new (std::nothrow) std::uint8_t[std::max(Capacity, MinCapacity)]),
       capacity_(std::max(Capacity, MinCapacity))
 {
+    ZANDREL_ASSERT(HeadBytes <= Size && HeadBytes <= MinCapacity);
     if (!buffer_)
         throw EStreamError(Consts::SMemoryStreamError);
     if (HeadBytes > 0)
@@ -23,8 +24,6 @@ TBmpStream::TBmpStream(TByteSource& Source, std::size_t Size, const std::uint8_t
 
 void TBmpStream::Fill(std::size_t Count)
 {
-    if (Count > Left())
-        throw EReadError(Consts::SReadError);
     // What is left of the buffer goes to its start; the rest is filled as far as the buffer and
     // the file go, and at least to Count bytes.
     std::memmove(buffer_.get(), buffer_.get() + next_, end_ - next_);
@@ -41,8 +40,7 @@ void TBmpStream::Fill(std::size_t Count)
 
 void TBmpStream::Skip(std::size_t Count)
 {
-    if (Count > Left())
-        throw EReadError(Consts::SReadError);
+    ZANDREL_ASSERT(Count <= Left());
     const std::size_t buffered = std::min(Count, end_ - next_);
     next_ += buffered;
     position_ += buffered;
@@ -59,8 +57,7 @@ void TBmpStream::Skip(std::size_t Count)
 
 void TBmpStream::Read(std::uint8_t* To, std::size_t Count)
 {
-    if (Count > Left())
-        throw EReadError(Consts::SReadError);
+    ZANDREL_ASSERT(Count <= Left());
     // Through the buffer, a buffer's worth at a time: the system then writes only to memory the
     // program has touched already, and each page of the picture is first touched by the copy.
     while (Count > 0) {

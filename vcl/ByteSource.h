@@ -59,7 +59,8 @@ private:
 };
 
 // A file of a known length read in file order through one buffer that is reused, beginning with
-// the bytes at its start that the reader has taken from the source already.
+// the bytes at its start that the reader has taken from the source already. What each call asks
+// of its caller, said in parentheses, is checked (ZANDREL_ASSERT).
 class TBmpStream {
 public:
     static constexpr std::size_t DefaultCapacity = std::size_t(64) << 10;
@@ -80,13 +81,19 @@ public:
     // before the file's length or fails, here and in every call that reads.
     const std::uint8_t* Peek(std::size_t Count)
     {
+        ZANDREL_ASSERT(Count <= capacity_ && Count <= Left());
         if (end_ - next_ < Count)
             Fill(Count);
         return buffer_.get() + next_;
     }
     // Passes Count bytes (at most what is left), reading those not read yet.
     void Skip(std::size_t Count);
-    void SkipTo(std::size_t Offset) { Skip(Offset - position_); }
+    // Passes the bytes up to Offset (at or past the position, and at most the length).
+    void SkipTo(std::size_t Offset)
+    {
+        ZANDREL_ASSERT(Offset >= position_);
+        Skip(Offset - position_);
+    }
     // The next Count bytes (at most what is left) into To.
     void Read(std::uint8_t* To, std::size_t Count);
 

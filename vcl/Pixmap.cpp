@@ -15,6 +15,10 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "TPixel must be an RGBQ
 TPixmap::TPixmap(int Width, int Height, unsigned BitCount, TRowOrder Order, TNewRows Rows)
     : width_(Width), height_(Height), bits_(BitCount), topDown_(Order == TRowOrder::TopDown)
 {
+    ZANDREL_ASSERT(Width >= 1);
+    ZANDREL_ASSERT(Height >= 1);
+    ZANDREL_ASSERT(BitCount == 1 || BitCount == 4 || BitCount == 8 || BitCount == 24 ||
+                   BitCount == 32);
     TPixelBuffer::CheckSize(Width, Height);
     // Within the ceiling, every size below fits in 32 bits with room to spare.
     stride_ = std::size_t((std::uint64_t(Width) * BitCount + 31) / 32 * 4);
@@ -41,6 +45,8 @@ TPixmap::TPixmap(int Width, int Height, unsigned BitCount, TRowOrder Order, TNew
 
 void TPixmap::ReadRect(int x, int y, int Columns, int Rows, TPixel* To, std::ptrdiff_t Pitch) const
 {
+    ZANDREL_ASSERT(x >= 0 && Columns >= 0 && x <= width_ - Columns);
+    ZANDREL_ASSERT(y >= 0 && Rows >= 0 && y <= height_ - Rows);
     // The depth chosen once, then every row: a small picture tiled on a surface is read a few rows
     // at a time, many thousand times.
     const TPixel* table = Table();

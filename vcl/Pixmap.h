@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Surface.h"
+#include "SysUtils.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,8 +27,8 @@ class TPixmap {
 public:
     // The rows are as Rows says; the table is black. EOutOfResources "ｼｽﾃﾑ ﾘｿｰｽが足りません" for a
     // picture over the ceiling of every picture (TPixelBuffer::CheckSize, counted at 32 bits a
-    // pixel), or when its memory cannot be had. Width and Height must be 1 or more; BitCount one
-    // of the five.
+    // pixel), or when its memory cannot be had. Width and Height must be 1 or more, BitCount one
+    // of the five (checked, as the bounds below are: ZANDREL_ASSERT).
     TPixmap(int Width, int Height, unsigned BitCount, TRowOrder Order,
             TNewRows Rows = TNewRows::Unset);
     TPixmap(const TPixmap&) = delete;
@@ -64,6 +65,8 @@ public:
     // One pixel, as 0x00RRGGBB; it must lie inside the picture.
     TPixel At(int x, int y) const
     {
+        ZANDREL_ASSERT(x >= 0 && x < width_);
+        ZANDREL_ASSERT(y >= 0 && y < height_);
         const std::uint8_t* p = Row(y);
         switch (bits_) {
         case 1: return Table()[(p[x / 8] >> (7 - x % 8)) & 1];

@@ -68,3 +68,16 @@ std::string Format(TResourceString resourceString, const std::string& arg);
 // leaves the library for the program's handlers, which catch Exception, or reaches the error box.
 inline EOutOfMemory OutOfMemory() noexcept { return EOutOfMemory(Consts::SOutOfMemory); }
 [[noreturn]] inline void OutOfMemoryError() { throw OutOfMemory(); }
+
+// A precondition of the class library's own code, which its callers keep: checked in every build,
+// the program as shipped included, as PuTTY keeps its assertions. A broken one is a fault of the
+// program, which nothing after it could make good: it stops the program at once and says where
+// (BrokenContract), rather than letting it read out of bounds or report a fault it does not have.
+// Each check is a comparison or two beside work that costs far more.
+#define ZANDREL_ASSERT(Condition)                                                                  \
+    (static_cast<bool>(Condition) ? void(0) : ::BrokenContract(#Condition, __FILE__, __LINE__))
+
+// The end of a program whose contract broke: "Assertion failed: Condition, file File, line Line"
+// on the standard error, and the program ends at once as its platform ends it
+// (Platform::EndAtBrokenContract). Needs no memory.
+[[noreturn]] void BrokenContract(const char* Condition, const char* File, int Line) noexcept;
