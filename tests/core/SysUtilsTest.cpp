@@ -53,8 +53,8 @@ TEST(Exceptions, TheClassLibraryRaisesItsFixedTextsWithoutCopyingThem)
     const bmp::Bytes valid = bmp::Rgb24(2, 2, bmp::Pattern);
     bmp::Bytes notBitmap = valid;
     notBitmap[0] = 'G';
-    const bmp::Bytes huge =
-        bmp::File(bmp::Info(16384, 16384, 8, bmp::BI_RLE8), bmp::Bytes(256 * 4, 0), {0, 1});
+    const bmp::Bytes huge = bmp::File(bmp::Info(16384, 16384, 8, bmp::BI_RLE8),
+                                      bmp::Bytes(std::size_t(256) * 4, 0), {0, 1});
     const auto load = [](bmp::Bytes file) {
         return [file = std::move(file)] {
             TBitmap bitmap;
