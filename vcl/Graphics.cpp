@@ -19,41 +19,25 @@ TPixel ColorToPixel(TColor color)
 {
     // COLORREF is 0x00BBGGRR; the surface is 0x00RRGGBB.
     const std::uint32_t ref = ColorToRGB(color);
-    return ((ref & 0xFF) << 16) | (ref & 0xFF00) | ((ref >> 16) & 0xFF);
+    return Rgb(ref & 0xFF, (ref >> 8) & 0xFF, (ref >> 16) & 0xFF);
 }
 
 // ---- TBitmap
 
 void TBitmap::LoadFromFile(const std::string& FileName)
 {
-    // The headers first, and from them and the file's length whatever the decoder would refuse:
-    // a picture too large to make is refused before the rest of the file is read. The decoder then
-    // reads the rest in file order, through the stream's buffer or straight into the picture.
     TBmpImage image;
     {
         Platform::TFileReader file(FileName);
-        const std::uint64_t length = file.Size();
-        std::uint8_t head[BmpHeadBytes];
-        const std::size_t fileHeader =
-            std::size_t(std::min<std::uint64_t>(length, BmpFileHeaderBytes));
-        file.Read(head, fileHeader);
-        if (CheckBmpFileHeader(head, length)) {
-            if (length > MaxFileBytes)
-                throw EStreamError(TFixedMessage{Consts::SMemoryStreamError});
-            const std::size_t size = std::size_t(length);
-            const std::size_t headSize = std::min(size, BmpHeadBytes);
-            file.Read(head + fileHeader, headSize - fileHeader);
-            const TBmpLayout layout = ReadBmpLayout(head, size);
-            TBmpStream stream(file, size, head, headSize);
-            image = DecodeBmp(layout, stream);
-        }
+        image = DecodeBmp(file, file.Size());
     } // the file is closed here
     Assign(std::move(image));
 }
 
 void TBitmap::LoadFromBytes(const std::uint8_t* data, std::size_t size)
 {
-    Assign(DecodeBmp(data, size));
+    TMemorySource bytes(data, size);
+    Assign(DecodeBmp(bytes, size));
 }
 
 void TBitmap::Assign(TBmpImage image)
@@ -105,7 +89,7 @@ void TCanvas::FillRect(const TRect& Rect)
 TDrawing::TDrawing(int Width, int Height) : width_(std::max(Width, 0)), height_(std::max(Height, 0))
 {
     if (width_ > MaxSide || height_ > MaxSide)
-        throw EOutOfResources(TFixedMessage{Consts::SOutOfResources});
+        throw EOutOfResources(Consts::SOutOfResources);
     // Room for what a picture's composition draws: the white it starts with, a fill and a copy.
     records_.reserve(4);
     Fill(TRect{0, 0, width_, height_}, 0x00FFFFFF);

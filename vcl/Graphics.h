@@ -55,29 +55,13 @@ public:
         return *this;
     }
 
-    // The longest file LoadFromFile reads: 320 MiB, room for the largest picture the decoder makes
-    // (TPixelBuffer::MaxBytes) stored uncompressed at 32 bits, with its headers.
-    static constexpr std::uint64_t MaxFileBytes = std::uint64_t(320) << 20;
-
     // Reads the file at FileName (the program's text, WTF-8: any name the file system holds) as a
-    // BMP file, whatever its name or extension, in file order through a small buffer, and closes
-    // it again before returning or raising. On failure the bitmap keeps what it had. The errors,
-    // in the order of the steps that give them:
-    //   EFOpenError      the file cannot be opened (Platform::TFileReader);
-    //                    a file of 0 bytes is no error but an empty bitmap;
-    //   EReadError       1 to 13 bytes;
-    //   EInvalidGraphic  the file does not start with "BM";
-    //   EStreamError     "ﾒﾓﾘｽﾄﾘｰﾑの拡大中にﾒﾓﾘが足りなくなりました": the file is longer than
-    //                    MaxFileBytes;
-    //   the headers' errors of DecodeBmp, decided from them and the file's length alone, a picture
-    //   over TPixelBuffer::MaxBytes (EOutOfResources) included;
-    //   EStreamError     no memory for the buffer the file is read through;
-    //   EReadError       the file gives fewer bytes than its length, or the system fails to read
-    //                    them, wherever that happens;
-    //   EOutOfResources  memory for the picture cannot be had (once the rest of the file has been
-    //                    read without a read error).
+    // BMP file, whatever its name or extension, and closes it again before returning or raising.
+    // EFOpenError when it cannot be opened (Platform::TFileReader), EReadError when its length
+    // cannot be had; then DecodeBmp's errors, in their order (BmpDecoder.h). On failure the bitmap
+    // keeps what it had.
     void LoadFromFile(const std::string& FileName);
-    // The same for a file already in memory.
+    // The same for a file already in memory: DecodeBmp over the bytes.
     void LoadFromBytes(const std::uint8_t* data, std::size_t size);
 
     // As the file's header gives them: Height is negative for a picture stored top down.

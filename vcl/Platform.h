@@ -46,6 +46,15 @@ private:
     TFileHandle file_;
 };
 
+// Ends the program at once after a contract of its own code broke (ZANDREL_ASSERT), Report saying
+// where, as the standard error has it already. A program with a console (natively, every program;
+// on Windows the tests) aborts, so that whoever runs it sees it end abnormally: a test, the fuzzer,
+// a debugger. On Windows a program without one, as zandrel.exe is, has no standard error that a
+// user sees and would show the C runtime's own box for abort: it shows its own error box with
+// Report instead, above every window, and ends with exit code 0 once the box is dismissed, as
+// after every other error box.
+[[noreturn]] void EndAtBrokenContract(const char* Report) noexcept;
+
 // The colour of the system colour index (COLOR_BACKGROUND = 1, COLOR_BTNFACE = 15, ...) as a
 // COLORREF, 0x00BBGGRR, looked up at the moment of the call.
 std::uint32_t SystemColor(int index);

@@ -29,7 +29,7 @@ public:
             bitmap_ =
                 TBitmapHandle(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
             if (!bitmap_ || !bits)
-                throw EOutOfResources(TFixedMessage{Consts::SOutOfResources});
+                throw EOutOfResources(Consts::SOutOfResources);
             surface_ = TSurface{static_cast<TPixel*>(bits), Width, Height, Width};
         }
         dc_ = TMemoryDC(CreateCompatibleDC(nullptr));

@@ -83,7 +83,7 @@ TEST(Image, ASideBeyondTheDrawingsLimitIsEOutOfResourcesAndLeavesNoPicture)
                                   << " picture was made";
         } catch (const EOutOfResources& e) {
             EXPECT_FALSE(row.Made);
-            EXPECT_EQ(e.Message(), Consts::SOutOfResources);
+            EXPECT_EQ(e.Message(), Consts::SOutOfResources.Text);
         }
         EXPECT_EQ(image.Picture() != nullptr, row.Made);
         image.SetBounds(0, 0, 4, 4);

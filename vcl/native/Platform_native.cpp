@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <utility>
 
 namespace Platform {
@@ -45,6 +46,8 @@ std::size_t TFileReader::ReadSome(std::uint8_t* To, std::size_t Count)
         throw EReadError(Consts::SReadError);
     return std::size_t(got);
 }
+
+void EndAtBrokenContract(const char* /*Report*/) noexcept { std::abort(); }
 
 std::uint32_t SystemColor(int index)
 {
