@@ -2,6 +2,7 @@
 // says where, as the build keeps them checked in every build, rather than reading out of bounds or
 // raising an error that names another fault.
 #include "ByteSource.h"
+#include "RowName.h"
 #include "Pixmap.h"
 
 #include <gtest/gtest.h>
@@ -90,7 +91,6 @@ const ContractCase Cases[] = {
      "y >= 0 && Rows >= 0 && y <= height_ - Rows"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Contracts, BrokenContract, ::testing::ValuesIn(Cases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Contracts, BrokenContract, ::testing::ValuesIn(Cases), RowName());
 
 } // namespace

@@ -309,7 +309,7 @@ struct THeldFixture {
 };
 
 constexpr RECT Stored{30, 40, 30 + 200, 40 + 100};
-constexpr RECT Held{0, 0, 640, 480};
+constexpr RECT HeldBoundsRect{0, 0, 640, 480};
 
 struct THeldCase {
     const char* Name;
@@ -332,7 +332,7 @@ TEST_P(HeldBounds, AHiddenWindowNobodyHoldsMovesOnceWhenSomeoneCanTell)
     f.Form->SetTop(f.Form->Left());
     f.Form->SetWidth(640);
     f.Form->SetHeight(480);
-    EXPECT_TRUE(Is(BoundsOf(*f.Form), Held)) << "the bounds read back at once";
+    EXPECT_TRUE(Is(BoundsOf(*f.Form), HeldBoundsRect)) << "the bounds read back at once";
     EXPECT_TRUE(Is(WindowRect(f.Window), Stored));
     EXPECT_EQ(counter.Moves(), 0);
 
@@ -345,15 +345,16 @@ TEST_P(HeldBounds, AHiddenWindowNobodyHoldsMovesOnceWhenSomeoneCanTell)
 INSTANTIATE_TEST_SUITE_P(
     Telling, HeldBounds,
     ::testing::Values(
-        THeldCase{"HandleTaken", [](THeldFixture& f) { f.Form->Handle(); }, Held},
-        THeldCase{"ShownByAnother", [](THeldFixture& f) { ShowWindow(f.Window, SW_SHOWNA); }, Held},
+        THeldCase{"HandleTaken", [](THeldFixture& f) { f.Form->Handle(); }, HeldBoundsRect},
+        THeldCase{"ShownByAnother", [](THeldFixture& f) { ShowWindow(f.Window, SW_SHOWNA); },
+                  HeldBoundsRect},
         THeldCase{"ShownWithoutWindowPosChanging",
                   [](THeldFixture& f) {
                       SetWindowPos(f.Window, nullptr, 0, 0, 0, 0,
                                    SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE |
                                        SWP_SHOWWINDOW | SWP_NOSENDCHANGING);
                   },
-                  Held},
+                  HeldBoundsRect},
         // What another's move gives wins, as it comes after the bounds.
         THeldCase{"MovedByAnother",
                   [](THeldFixture& f) {
@@ -377,8 +378,8 @@ INSTANTIATE_TEST_SUITE_P(
                       f.Form->OnClick = nullptr;
                       EXPECT_EQ(clicks, 1);
                   },
-                  Held}),
-    [](const ::testing::TestParamInfo<THeldCase>& info) { return std::string(info.param.Name); });
+                  HeldBoundsRect}),
+    RowName());
 
 TEST(HeldBoundsShown, AWindowShownMovesAtOnceWhoeverShowedIt)
 {
