@@ -1,6 +1,6 @@
-// Composing the screen's picture: the program's own ComposeWallpaper on a screen-sized surface,
-// and a memset of that surface, the least that any composition of it costs; and the same
-// composition kept as the cover's drawing, which holds no pixels.
+// Composing the screen's picture: the program's own ComposeWallpaper kept as the cover's drawing,
+// which holds no pixels; the same with the drawing's pixels made on a screen-sized surface, as the
+// tests and the fuzzer make them; and a memset of that surface, the least that making them costs.
 #include "BenchFiles.h"
 #include "Benchmarks.h"
 #include "System.h"
@@ -43,16 +43,20 @@ void Compose(benchmark::State& state, const TComposeCase* c)
     const bmp::Bytes file = Rgb24(c->Width, c->Height);
     bitmap.LoadFromBytes(file.data(), file.size());
     const std::unique_ptr<TTarget> target = MakeTarget(ScreenWidth, ScreenHeight);
-    TCanvas canvas(target->Surface());
-    ComposeWallpaper(&canvas, ScreenWidth, ScreenHeight, &bitmap, bitmap.Width(), bitmap.Height(),
-                     c->Tile ? wpTile : wpCentre);
+    const auto compose = [&] {
+        TDrawing drawing(ScreenWidth, ScreenHeight);
+        TCanvas canvas(drawing);
+        ComposeWallpaper(&canvas, ScreenWidth, ScreenHeight, &bitmap, bitmap.Width(),
+                         bitmap.Height(), c->Tile ? wpTile : wpCentre);
+        drawing.Render(target->Surface());
+    };
+    compose();
     if (!Composed(target->Surface(), *c)) {
         state.SkipWithError("the composed picture is wrong");
         return;
     }
     for (auto _ : state) {
-        ComposeWallpaper(&canvas, ScreenWidth, ScreenHeight, &bitmap, bitmap.Width(),
-                         bitmap.Height(), c->Tile ? wpTile : wpCentre);
+        compose();
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * std::int64_t(ScreenWidth) * ScreenHeight * 4);
@@ -70,7 +74,7 @@ void Record(benchmark::State& state, const TComposeCase* c)
         TCanvas canvas(drawing);
         ComposeWallpaper(&canvas, ScreenWidth, ScreenHeight, &bitmap, bitmap.Width(),
                          bitmap.Height(), c->Tile ? wpTile : wpCentre);
-        benchmark::DoNotOptimize(drawing.Count());
+        benchmark::DoNotOptimize(drawing.Records().size());
     }
 }
 

@@ -24,7 +24,8 @@ void DecodeZandrel(benchmark::State& state, const TDecodeCase* c)
 {
     const bmp::Bytes& file = FileOf(*c);
     for (auto _ : state) {
-        TBmpImage image = DecodeBmp(file.data(), file.size());
+        TMemorySource bytes(file.data(), file.size());
+        TBmpImage image = DecodeBmp(bytes, file.size());
         benchmark::DoNotOptimize(image.Pixels.get());
         benchmark::ClobberMemory();
     }

@@ -23,10 +23,9 @@ DECODE_CASES = ["rgb24_1920x1080", "rgb24_3840x2160", "rgb32_3840x2160", "pal8_3
                 "rle8_3840x2160"]
 COMPOSE_CASES = ["centre_1920x1080_on_3840x2160", "tile_300x200_on_3840x2160",
                  "tile_8x8_on_3840x2160", "tile_1x1_on_3840x2160"]
-# A plain canvas's tiling of one pixel within so many times the memset (both builds). The plain
-# canvas's other cases are figures of reference only: the cover keeps its drawing and lets the
+# The compositions made into pixels (BM_Compose: recorded, then rendered as the tests and the
+# fuzzer render them) are figures of reference only: the cover keeps its drawing and lets the
 # system paint it, which BM_Record and the end-to-end run measure.
-COMPOSE_GOALS = {"tile_1x1_on_3840x2160": 5.0}
 # End to end, the stretch goal: the cover within so many milliseconds of the baseline's, for the
 # pictures no larger than the screen (medians of the differences within rounds).
 STRETCH_MS = 10
@@ -111,7 +110,8 @@ def decode_table(native, wine, spreads):
 
 
 def compose_table(native, wine, spreads):
-    out = ["| case | compose ÷ memset, native | under Wine | GDI loop ÷ ours, under Wine "
+    out = ["| case | recorded and rendered ÷ memset, native | under Wine "
+           "| GDI loop ÷ ours, under Wine "
            "| the cover's drawing, native (ms) | under Wine (ms) "
            "| spread of the compose, native | under Wine |",
            "|---|---|---|---|---|---|---|---|"]
@@ -145,11 +145,6 @@ def micro_goals(native, wine):
         worst = min(speedups) if speedups else None
         out.append(f"| every decode faster than stb_image, {label} | slowest case "
                    f"{fmt(worst, 1)} × faster | {mark(worst is not None and worst > 1)} |")
-    for c, goal in COMPOSE_GOALS.items():
-        for label, t in (("native", native), ("under Wine", wine)):
-            r = ratio(t, f"BM_Compose/{c}", "BM_Memset/3840x2160")
-            out.append(f"| compose {c} ≤ {goal:g} × memset, {label} | {fmt(r)} × | "
-                       f"{mark(r is not None and r <= goal)} |")
     return out
 
 

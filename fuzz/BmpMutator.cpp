@@ -5,6 +5,7 @@
 // valid while they change it, so the paths of large pictures (the 16-bit table of every pixel,
 // from 512 KiB of pixels) were never reached.
 #include "BmpBuilder.h"
+#include "LittleEndian.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,24 +25,6 @@ T Pick(Random& random, const T (&values)[N])
     return values[random() % N];
 }
 
-std::uint32_t Get32(const std::uint8_t* p)
-{
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
-           (std::uint32_t(p[3]) << 24);
-}
-
-void Put16(std::uint8_t* p, std::uint32_t v)
-{
-    p[0] = std::uint8_t(v);
-    p[1] = std::uint8_t(v >> 8);
-}
-
-void Put32(std::uint8_t* p, std::uint32_t v)
-{
-    Put16(p, v & 0xFFFF);
-    Put16(p + 2, v >> 16);
-}
-
 // Where the fields are, from the start of the file.
 constexpr std::size_t OffBitsAt = 10, HeaderSizeAt = 14, WidthAt = 18;
 constexpr std::size_t InfoHeightAt = 22, InfoBitsAt = 28, CompressionAt = 30, ClrUsedAt = 46;
@@ -55,35 +38,35 @@ using bmp::BI_RLE8;
 // A view of the headers of a file whose first InfoEnd bytes exist.
 struct THeaders {
     std::uint8_t* Data;
-    bool Core() const { return Get32(Data + HeaderSizeAt) == 12; }
+    bool Core() const { return GetLE32(Data + HeaderSizeAt) == 12; }
     std::int64_t Width() const
     {
-        return Core() ? Get32(Data + WidthAt) & 0xFFFF : std::int32_t(Get32(Data + WidthAt));
+        return Core() ? GetLE32(Data + WidthAt) & 0xFFFF : std::int32_t(GetLE32(Data + WidthAt));
     }
     std::int64_t Height() const
     {
-        return Core() ? Get32(Data + CoreHeightAt) & 0xFFFF
-                      : std::int32_t(Get32(Data + InfoHeightAt));
+        return Core() ? GetLE32(Data + CoreHeightAt) & 0xFFFF
+                      : std::int32_t(GetLE32(Data + InfoHeightAt));
     }
-    unsigned Bits() const { return Get32(Data + (Core() ? CoreBitsAt : InfoBitsAt)) & 0xFFFF; }
-    std::uint32_t Compression() const { return Core() ? BI_RGB : Get32(Data + CompressionAt); }
-    std::uint32_t ClrUsed() const { return Core() ? 0 : Get32(Data + ClrUsedAt); }
+    unsigned Bits() const { return GetLE32(Data + (Core() ? CoreBitsAt : InfoBitsAt)) & 0xFFFF; }
+    std::uint32_t Compression() const { return Core() ? BI_RGB : GetLE32(Data + CompressionAt); }
+    std::uint32_t ClrUsed() const { return Core() ? 0 : GetLE32(Data + ClrUsedAt); }
 
     void SetWidth(std::int64_t w) const
     {
         if (Core())
-            Put16(Data + WidthAt, std::uint32_t(w));
+            PutLE16(Data + WidthAt, std::uint32_t(w));
         else
-            Put32(Data + WidthAt, std::uint32_t(w));
+            PutLE32(Data + WidthAt, std::uint32_t(w));
     }
     void SetHeight(std::int64_t h) const
     {
         if (Core())
-            Put16(Data + CoreHeightAt, std::uint32_t(h));
+            PutLE16(Data + CoreHeightAt, std::uint32_t(h));
         else
-            Put32(Data + InfoHeightAt, std::uint32_t(h));
+            PutLE32(Data + InfoHeightAt, std::uint32_t(h));
     }
-    void SetBits(unsigned bits) const { Put16(Data + (Core() ? CoreBitsAt : InfoBitsAt), bits); }
+    void SetBits(unsigned bits) const { PutLE16(Data + (Core() ? CoreBitsAt : InfoBitsAt), bits); }
 
     // Where the pixels follow the headers, the masks and the colour table that the header counts.
     std::uint64_t TableEnd() const
@@ -183,7 +166,7 @@ std::size_t Fit(THeaders h, std::size_t size, std::size_t maxSize, Random& rando
         pixels = h.Stride() * std::uint64_t(h.Height() < 0 ? -h.Height() : h.Height());
     const std::size_t length = std::size_t(std::min<std::uint64_t>(tableEnd + pixels, maxSize));
     if (random() % 4)
-        Put32(h.Data + OffBitsAt, std::uint32_t(tableEnd));
+        PutLE32(h.Data + OffBitsAt, std::uint32_t(tableEnd));
     if (length > size)
         FillBytes(h.Data + size, length - size, random);
     if (rle && random() % 2)
@@ -200,11 +183,11 @@ std::size_t LargePicture(THeaders h, std::size_t size, std::size_t maxSize, Rand
     h.SetBits(bits);
     if (!h.Core()) {
         const bool fields = (bits == 16 || bits == 32) && random() % 2;
-        Put32(h.Data + CompressionAt, fields ? BI_BITFIELDS : BI_RGB);
+        PutLE32(h.Data + CompressionAt, fields ? BI_BITFIELDS : BI_RGB);
         if (fields)
             for (std::size_t i = 0; i < 3; ++i)
-                Put32(h.Data + InfoEnd + 4 * i, Pick(random, Masks));
-        Put32(h.Data + ClrUsedAt, random() % 4 ? 0 : random() % 300);
+                PutLE32(h.Data + InfoEnd + 4 * i, Pick(random, Masks));
+        PutLE32(h.Data + ClrUsedAt, random() % 4 ? 0 : random() % 300);
     }
     const std::uint64_t tableEnd = h.TableEnd();
     if (tableEnd >= maxSize)
@@ -235,9 +218,9 @@ std::size_t MutateHeaders(std::uint8_t* data, std::size_t size, std::size_t maxS
     }
     data[0] = 'B';
     data[1] = 'M';
-    const std::uint32_t headerSize = Get32(data + HeaderSizeAt);
+    const std::uint32_t headerSize = GetLE32(data + HeaderSizeAt);
     if ((headerSize != 12 && headerSize != 40) || random() % 32 == 0)
-        Put32(data + HeaderSizeAt, random() % 4 ? 40 : 12);
+        PutLE32(data + HeaderSizeAt, random() % 4 ? 40 : 12);
     const THeaders h{data};
     for (unsigned n = 1 + random() % 3; n > 0; --n) {
         switch (random() % 9) {
@@ -246,16 +229,16 @@ std::size_t MutateHeaders(std::uint8_t* data, std::size_t size, std::size_t maxS
         case 2: h.SetBits(Pick(random, Depths)); break;
         case 3:
             if (!h.Core())
-                Put32(data + CompressionAt, random() % 8 ? random() % 4 : random() % 8);
+                PutLE32(data + CompressionAt, random() % 8 ? random() % 4 : random() % 8);
             break;
         case 4:
             if (!h.Core())
-                Put32(data + ClrUsedAt,
-                      random() % 2 ? random() % 300 : std::uint32_t(SomeSize(random)));
+                PutLE32(data + ClrUsedAt,
+                        random() % 2 ? random() % 300 : std::uint32_t(SomeSize(random)));
             break;
         case 5:
             if (!h.Core())
-                Put32(data + InfoEnd + 4 * (random() % 3), Pick(random, Masks));
+                PutLE32(data + InfoEnd + 4 * (random() % 3), Pick(random, Masks));
             break;
         case 6: {
             // The right offset, one short of it or past it, none, one inside the headers, the
@@ -269,7 +252,7 @@ std::size_t MutateHeaders(std::uint8_t* data, std::size_t size, std::size_t maxS
                                              size,
                                              size + random() % 16,
                                              random()};
-            Put32(data + OffBitsAt, std::uint32_t(Pick(random, offsets)));
+            PutLE32(data + OffBitsAt, std::uint32_t(Pick(random, offsets)));
             break;
         }
         case 7: return LargePicture(h, size, maxSize, random);

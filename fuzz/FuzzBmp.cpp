@@ -1,7 +1,7 @@
 // Arbitrary bytes as a wallpaper file: they decode or fail with one of the class library's
 // exceptions, and a picture that results is composed centred and tiled onto a small surface whose
 // odd size cuts copies off at every edge. The headers alone must refuse what decoding the whole
-// file refuses, as the file reader refuses a file before it reads the rest; the file read as a
+// file refuses, as the decoder refuses a file before it reads the rest; the file read as a
 // stream, in chunks of a size that the input chooses, must give exactly what the bytes in memory
 // give, picture and fault alike; and the composition kept as a drawing must show exactly what the
 // composition drawn at once on a surface shows. One picture at a time is alive, so that the
@@ -117,9 +117,9 @@ TDigest DigestOf(std::int32_t width, std::int32_t height, const TPixmap* picture
 }
 
 // The chunks that the streamed read is given, chosen by the input's last byte: one byte, a prime,
-// one row of the picture, 64 KiB; and the stream's buffer, the smallest or the usual. One byte at
-// a time only for a file under 4 KiB, where reads end at every byte of every structure of the
-// file: for the long files it took nearly half of the fuzzer's time. They are given 61 bytes
+// one row of the decoded picture, 64 KiB; and the stream's buffer, the smallest or the usual. One
+// byte at a time only for a file under 4 KiB, where reads end at every byte of every structure of
+// the file: for the long files it took nearly half of the fuzzer's time. They are given 61 bytes
 // instead, odd and far below a colour table, so that their reads still end inside them.
 struct TChunking {
     std::size_t Chunk, Capacity;
@@ -133,22 +133,37 @@ TChunking ChunkingOf(const std::uint8_t* data, std::size_t size, std::size_t str
     return {chunks[choice % 4], choice & 4 ? TBmpStream::MinCapacity : TBmpStream::DefaultCapacity};
 }
 
-// The picture composed centred and tiled on a surface and as a drawing: both show the same pixels.
+// What the screen must show of the picture laid out as the desktop lays it out, worked out plainly
+// for each pixel: one copy centred over the desktop colour (the halving rounds toward zero), or
+// copies repeated from the top-left corner; a picture with no columns or no rows tiled shows the
+// desktop colour. The reference for the drawing's records and their pixels.
+TPixel Expected(const TBitmap& bitmap, TWallpaperPlacement placement, int W, int H, int x, int y)
+{
+    const TPixmap* picture = bitmap.Picture().get();
+    const int w = bitmap.Width(), h = bitmap.Height() < 0 ? -bitmap.Height() : bitmap.Height();
+    const TPixel desktop = ColorToPixel(clBackground);
+    if (placement == wpTile)
+        return picture ? picture->At(x % w, y % h) : desktop;
+    const long long px = (long long)x - (W - w) / 2, py = (long long)y - (H - h) / 2;
+    const bool onPicture = picture && px >= 0 && px < w && py >= 0 && py < h;
+    return onPicture ? picture->At(int(px), int(py)) : desktop;
+}
+
+// The picture composed centred and tiled as a drawing: it shows what the plain reference gives.
 void CheckComposition(const TBitmap& bitmap)
 {
-    static TPixelBuffer surface = TPixelBuffer::Allocate(97, 61);
-    static TPixelBuffer drawn = TPixelBuffer::Allocate(97, 61);
-    const TSurface s = surface.View(), d = drawn.View();
+    constexpr int W = 97, H = 61;
+    static TPixelBuffer drawn = TPixelBuffer::Allocate(W, H);
+    const TSurface d = drawn.View();
     for (const TWallpaperPlacement placement : {wpCentre, wpTile}) {
-        std::fill(s.Bits, s.Bits + std::size_t(97) * 61, 0x00FFFFFFu);
-        TCanvas canvas(s);
-        ComposeWallpaper(&canvas, 97, 61, &bitmap, bitmap.Width(), bitmap.Height(), placement);
-        TDrawing drawing(97, 61);
-        TCanvas recording(drawing);
-        ComposeWallpaper(&recording, 97, 61, &bitmap, bitmap.Width(), bitmap.Height(), placement);
+        TDrawing drawing(W, H);
+        TCanvas canvas(drawing);
+        ComposeWallpaper(&canvas, W, H, &bitmap, bitmap.Width(), bitmap.Height(), placement);
         drawing.Render(d);
-        if (!std::equal(s.Bits, s.Bits + std::size_t(97) * 61, d.Bits))
-            __builtin_trap();
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                if (d.Row(y)[x] != Expected(bitmap, placement, W, H, x, y))
+                    __builtin_trap();
     }
 }
 
@@ -164,33 +179,36 @@ extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    // The headers in a buffer of their own, so that a read past them is seen.
+    // The headers alone: a source that ends after them, with the file's length.
     const std::size_t headSize = std::min(size, BmpHeadBytes);
-    const std::unique_ptr<std::uint8_t[]> head(new std::uint8_t[headSize]);
-    std::memcpy(head.get(), data, headSize);
-    TBmpLayout layout;
-    const TOutcome headers = OutcomeOf([&] { layout = ReadBmpLayout(head.get(), size); });
+    const TOutcome headers = OutcomeOf([&] {
+        TMemorySource head(data, headSize);
+        DecodeBmp(head, size);
+    });
 
     TDigest inMemory;
+    std::size_t stride = 0;
     {
         TBitmap bitmap;
         const TOutcome decoded = OutcomeOf([&] { bitmap.LoadFromBytes(data, size); });
-        // Memory that cannot be had is no reason here: libFuzzer stops at an allocation above its
-        // limit before the allocator could fail.
-        if (decoded != headers)
+        // The same refusal from the headers; a file that decodes is read on past them, and finds
+        // the rest missing. Memory that cannot be had is no reason here: libFuzzer stops at an
+        // allocation above its limit before the allocator could fail.
+        const bool readsOn = decoded.Result == TResult::Decodes && size > headSize;
+        if (headers != (readsOn ? TOutcome{TResult::ReadError, {}} : decoded))
             __builtin_trap();
         if (decoded.Result != TResult::Decodes)
             return 0;
         CheckComposition(bitmap);
         inMemory = DigestOf(bitmap.Width(), bitmap.Height(), bitmap.Picture().get());
+        stride = bitmap.Picture() ? bitmap.Picture()->Stride() : 0;
     } // the picture is freed here, before the streamed one is made
 
-    const TChunking chunking = ChunkingOf(data, size, layout.Stride);
+    const TChunking chunking = ChunkingOf(data, size, stride);
     TBmpImage streamed;
     const TOutcome read = OutcomeOf([&] {
-        TMemorySource rest(data + headSize, size - headSize, chunking.Chunk);
-        TBmpStream stream(rest, size, head.get(), headSize, chunking.Capacity);
-        streamed = DecodeBmp(layout, stream);
+        TMemorySource source(data, size, chunking.Chunk);
+        streamed = DecodeBmp(source, size, chunking.Capacity);
     });
     // The bytes in memory decoded without a fault: so must the stream, to the same picture.
     if (read != TOutcome{} ||

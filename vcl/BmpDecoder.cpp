@@ -6,6 +6,7 @@
 #include "BmpDecoder.h"
 
 #include "Consts.h"
+#include "LittleEndian.h"
 #include "SysUtils.h"
 
 #include <algorithm>
@@ -23,14 +24,6 @@ namespace {
 
 constexpr std::size_t PixelOffsetAt = 10; // bfOffBits: the only field read after "BM"
 
-std::uint16_t U16(const std::uint8_t* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
-
-std::uint32_t U32(const std::uint8_t* p)
-{
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
-           (std::uint32_t(p[3]) << 24);
-}
-
 // The two information headers read, each field at its place in the file. Both are read only once
 // the bytes are known to be present.
 
@@ -44,7 +37,7 @@ struct TBitmapCoreHeader {
 
     static TBitmapCoreHeader Read(const std::uint8_t* p)
     {
-        return {U16(p + 4), U16(p + 6), U16(p + 8), U16(p + 10)};
+        return {GetLE16(p + 4), GetLE16(p + 6), GetLE16(p + 8), GetLE16(p + 10)};
     }
 };
 
@@ -61,17 +54,20 @@ struct TBitmapInfoHeader {
 
     static TBitmapInfoHeader Read(const std::uint8_t* p)
     {
-        return {std::int32_t(U32(p + 4)),
-                std::int32_t(U32(p + 8)),
-                U16(p + 12),
-                U16(p + 14),
-                U32(p + 16),
-                U32(p + 32)};
+        return {std::int32_t(GetLE32(p + 4)),
+                std::int32_t(GetLE32(p + 8)),
+                GetLE16(p + 12),
+                GetLE16(p + 14),
+                GetLE32(p + 16),
+                GetLE32(p + 32)};
     }
 };
 
 // biCompression.
 constexpr std::uint32_t BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3;
+
+// How the pixels are stored.
+enum class TBmpCoding { Plain, Rle8, Rle4, BitFields };
 
 // What either header says about the picture, once checked.
 struct TFormat {
@@ -141,8 +137,6 @@ TFormat FormatOf(const TBitmapInfoHeader& h)
     }
     return f;
 }
-
-TPixel Rgb(std::uint32_t r, std::uint32_t g, std::uint32_t b) { return (r << 16) | (g << 8) | b; }
 
 // One colour channel of a 16- or 32-bit pixel: the bits that its mask selects, from the lowest set
 // bit to the highest, scaled exactly to 0-255 (a 5-bit 31 and a 6-bit 63 both give 255, which a
@@ -253,11 +247,11 @@ public:
         if (!all_.empty()) {
             const TPixel* table = all_.data();
             for (int x = 0; x < Width; ++x, From += 2)
-                To[x] = table[U16(From)];
+                To[x] = table[GetLE16(From)];
             return;
         }
         for (int x = 0; x < Width; ++x, From += 2)
-            To[x] = channels_.Looked(U16(From));
+            To[x] = channels_.Looked(GetLE16(From));
     }
 
 private:
@@ -274,12 +268,12 @@ public:
     {
         if (tables_) {
             for (int x = 0; x < Width; ++x, From += 4)
-                To[x] = channels_.Looked(U32(From));
+                To[x] = channels_.Looked(GetLE32(From));
             return;
         }
         // A channel wider than 16 bits: rare enough to be scaled with a division per pixel.
         for (int x = 0; x < Width; ++x, From += 4)
-            To[x] = channels_.Scaled(U32(From));
+            To[x] = channels_.Scaled(GetLE32(From));
     }
 
 private:
@@ -449,6 +443,20 @@ int BlackIndex(const TPalette& pal, std::size_t colours, unsigned bits)
     return -1;
 }
 
+// Where the parts of a file lie and what its headers say of the picture, as ReadLayout finds them.
+// Offsets are from the start of the file.
+struct TBmpLayout {
+    std::int32_t Width = 0; // as the information header gives them
+    std::int32_t Height = 0;
+    unsigned Bits = 0;
+    TBmpCoding Coding = TBmpCoding::Plain;
+    std::size_t TableStart = 0; // the colour table, or the three masks of BI_BITFIELDS
+    std::size_t Colours = 0;    // colour table entries read: at most 2^Bits, at most 256
+    std::size_t EntrySize = 0;  // RGBTRIPLE (3) after the OS/2 header, RGBQUAD (4) after the other
+    std::size_t PixelStart = 0;
+    std::size_t Stride = 0; // bytes from one uncompressed row to the next
+};
+
 // The steps of reading the layout, each with its own faults: the information header (the
 // format), the masks and the colour table, where the pixels start, and the uncompressed rows.
 // Offsets are in 64 bits, as a colour table's length may be far beyond the file's.
@@ -461,7 +469,7 @@ TFormat ReadFormat(const std::uint8_t* head, std::size_t size)
     const std::size_t dibBytes = size - BmpFileHeaderBytes;
     if (dibBytes < 4)
         Fail(TBmpFault::TruncatedHeader);
-    const std::uint32_t headerSize = U32(dib);
+    const std::uint32_t headerSize = GetLE32(dib);
     if (headerSize != TBitmapCoreHeader::Size && headerSize != TBitmapInfoHeader::Size)
         Fail(TBmpFault::UnsupportedHeader);
     // Within the first BmpHeadBytes once it is within the file.
@@ -560,7 +568,7 @@ TMasks MasksOf(const TBmpLayout& layout, TBmpStream& in)
     if (layout.Coding == TBmpCoding::BitFields) {
         in.SkipTo(layout.TableStart);
         const std::uint8_t* m = in.Peek(12);
-        return {U32(m), U32(m + 4), U32(m + 8)};
+        return {GetLE32(m), GetLE32(m + 4), GetLE32(m + 8)};
     }
     if (layout.Bits == 32)
         return {0xFF0000, 0xFF00, 0xFF};
@@ -570,10 +578,10 @@ TMasks MasksOf(const TBmpLayout& layout, TBmpStream& in)
 // The picture's memory. When it cannot be had, the rest of the file is read first, so that a file
 // that cannot be read gives its read error first all the same.
 std::shared_ptr<TPixmap> MakePixmap(TBmpStream& in, int width, int rows, unsigned bits,
-                                    bool topDown, bool black = false)
+                                    TRowOrder order, TNewRows fresh = TNewRows::Unset)
 {
     try {
-        return std::make_shared<TPixmap>(width, rows, bits, topDown, black);
+        return std::make_shared<TPixmap>(width, rows, bits, order, fresh);
     } catch (const EOutOfResources&) {
         in.Skip(in.Left());
         throw;
@@ -582,8 +590,8 @@ std::shared_ptr<TPixmap> MakePixmap(TBmpStream& in, int width, int rows, unsigne
 
 std::shared_ptr<TPixmap> DecodePixels(const TBmpLayout& layout, TBmpStream& in)
 {
-    const bool topDown = layout.Height < 0;
-    const int width = layout.Width, rows = topDown ? -layout.Height : layout.Height;
+    const TRowOrder order = layout.Height < 0 ? TRowOrder::TopDown : TRowOrder::BottomUp;
+    const int width = layout.Width, rows = layout.Height < 0 ? -layout.Height : layout.Height;
     if (layout.Coding == TBmpCoding::Rle8 || layout.Coding == TBmpCoding::Rle4) {
         // Indices at the file's depth where the table has a black for the pixels that the stream
         // skips, colours of 32 bits where it has not. Black made of index 0 is the system's fresh
@@ -591,7 +599,8 @@ std::shared_ptr<TPixmap> DecodePixels(const TBmpLayout& layout, TBmpStream& in)
         const TPalette palette = ReadPalette(layout, in);
         const int black = BlackIndex(palette, layout.Colours, layout.Bits);
         const unsigned bits = black < 0 ? 32 : layout.Bits;
-        auto pixels = MakePixmap(in, width, rows, bits, false, black <= 0);
+        auto pixels = MakePixmap(in, width, rows, bits, TRowOrder::BottomUp,
+                                 black <= 0 ? TNewRows::Zeros : TNewRows::Unset);
         if (black > 0)
             std::memset(pixels->Bits(), bits == 4 ? black * 0x11 : black,
                         pixels->Stride() * std::size_t(rows));
@@ -607,7 +616,7 @@ std::shared_ptr<TPixmap> DecodePixels(const TBmpLayout& layout, TBmpStream& in)
     if (layout.Bits == 16 ||
         (layout.Bits == 32 &&
          !(masks.Red == 0xFF0000 && masks.Green == 0xFF00 && masks.Blue == 0xFF))) {
-        auto pixels = MakePixmap(in, width, rows, 32, topDown);
+        auto pixels = MakePixmap(in, width, rows, 32, order);
         in.SkipTo(layout.PixelStart);
         if (layout.Bits == 16)
             ConvertRows(in, layout.Stride, rowBytes, *pixels, TRow16(masks, width, rows));
@@ -619,13 +628,55 @@ std::shared_ptr<TPixmap> DecodePixels(const TBmpLayout& layout, TBmpStream& in)
     // As the file stores them: the rows are read straight into the picture, padding and all, but
     // for the last row's padding, which some writers leave out.
     const TPalette palette = ReadPalette(layout, in);
-    auto pixels = MakePixmap(in, width, rows, layout.Bits, topDown);
+    auto pixels = MakePixmap(in, width, rows, layout.Bits, order);
     std::copy_n(palette.begin(), pixels->TableSize(), pixels->Table());
     in.SkipTo(layout.PixelStart);
     const std::size_t bytes = layout.Stride * std::size_t(rows - 1) + rowBytes;
     in.Read(pixels->Bits(), bytes);
     std::memset(pixels->Bits() + bytes, 0, layout.Stride - rowBytes);
     return pixels;
+}
+
+// The layout of a file of size bytes that starts with a BMP file header, from its first
+// min(size, BmpHeadBytes) bytes at head: every refusal but a failed read or allocation is made
+// here.
+TBmpLayout ReadLayout(const std::uint8_t* head, std::size_t size)
+{
+    TBmpLayout layout;
+    const TFormat f = ReadFormat(head, size);
+    const TTable table = TableOf(f, size);
+    const std::uint64_t pixelStart = PixelStartOf(table, GetLE32(head + PixelOffsetAt), size);
+    layout.Width = f.Width;
+    layout.Height = f.Height;
+    layout.Bits = f.Bits;
+    layout.Coding = f.Coding;
+    layout.TableStart = std::size_t(table.Start);
+    layout.Colours = ColoursOf(f, table, pixelStart);
+    layout.EntrySize = f.EntrySize;
+    layout.PixelStart = std::size_t(pixelStart);
+
+    const int rows = f.Height < 0 ? -f.Height : f.Height;
+    if (f.Width == 0 || rows == 0)
+        return layout; // no pixels to look for
+    // An RLE stream may be any length: for it, only the size of the picture bounds the memory.
+    if (f.Coding != TBmpCoding::Rle8 && f.Coding != TBmpCoding::Rle4)
+        layout.Stride = StrideOf(f, rows, pixelStart, size);
+    TPixelBuffer::CheckSize(f.Width, rows);
+    return layout;
+}
+
+// The picture of the file whose layout ReadLayout gave, read from the stream to the file's end.
+TBmpImage DecodePicture(const TBmpLayout& layout, TBmpStream& stream)
+{
+    TBmpImage image;
+    image.Width = layout.Width;
+    image.Height = layout.Height;
+    if (layout.Width != 0 && layout.Height != 0)
+        image.Pixels = DecodePixels(layout, stream);
+    // The rest of the file, as a reader of the whole file reads it: one that ends before its
+    // length, or fails, past the pixels gives its read error too.
+    stream.Skip(stream.Left());
+    return image;
 }
 
 } // namespace
@@ -654,133 +705,28 @@ bool IsUnsupported(TBmpFault fault) noexcept
            fault == TBmpFault::UnsupportedCompression;
 }
 
-bool CheckBmpFileHeader(const std::uint8_t* head, std::uint64_t size)
+TBmpImage DecodeBmp(TByteSource& Source, std::uint64_t Size, std::size_t Capacity)
 {
-    // An empty file is an empty picture, and a file too short for its file header a read error,
-    // as with the class library's stream that reads the header.
-    if (size == 0)
-        return false;
-    if (size < BmpFileHeaderBytes)
+    // The headers first, into a buffer of their own, and from them and the length whatever the
+    // decoder refuses: so a reader of a file refuses it before it reads the rest, and nothing is
+    // allocated for a file that is refused. An empty file is an empty picture, and a file too
+    // short for its file header a read error, as with the class library's stream that reads the
+    // header.
+    std::uint8_t head[BmpHeadBytes];
+    const std::size_t fileHeader = std::size_t(std::min<std::uint64_t>(Size, BmpFileHeaderBytes));
+    Source.Read(head, fileHeader);
+    if (Size == 0)
+        return {};
+    if (Size < BmpFileHeaderBytes)
         throw EReadError(Consts::SReadError);
     if (head[0] != 'B' || head[1] != 'M')
         Fail(TBmpFault::NotBitmap);
-    return true;
-}
-
-TBmpLayout ReadBmpLayout(const std::uint8_t* head, std::size_t size)
-{
-    TBmpLayout layout;
-    if (!CheckBmpFileHeader(head, size))
-        return layout;
-    const TFormat f = ReadFormat(head, size);
-    const TTable table = TableOf(f, size);
-    const std::uint64_t pixelStart = PixelStartOf(table, U32(head + PixelOffsetAt), size);
-    layout.Width = f.Width;
-    layout.Height = f.Height;
-    layout.Bits = f.Bits;
-    layout.Coding = f.Coding;
-    layout.TableStart = std::size_t(table.Start);
-    layout.Colours = ColoursOf(f, table, pixelStart);
-    layout.EntrySize = f.EntrySize;
-    layout.PixelStart = std::size_t(pixelStart);
-
-    const int rows = f.Height < 0 ? -f.Height : f.Height;
-    if (f.Width == 0 || rows == 0)
-        return layout; // no pixels to look for
-    // An RLE stream may be any length: for it, only the size of the picture bounds the memory.
-    if (f.Coding != TBmpCoding::Rle8 && f.Coding != TBmpCoding::Rle4)
-        layout.Stride = StrideOf(f, rows, pixelStart, size);
-    TPixelBuffer::CheckSize(f.Width, rows);
-    return layout;
-}
-
-TBmpImage DecodeBmp(const TBmpLayout& layout, TBmpStream& stream)
-{
-    TBmpImage image;
-    image.Width = layout.Width;
-    image.Height = layout.Height;
-    if (layout.Width != 0 && layout.Height != 0)
-        image.Pixels = DecodePixels(layout, stream);
-    // The rest of the file, as a reader of the whole file reads it: one that ends before its
-    // length, or fails, past the pixels gives its read error too.
-    stream.Skip(stream.Left());
-    return image;
-}
-
-TBmpImage DecodeBmp(const std::uint8_t* data, std::size_t size)
-{
-    const TBmpLayout layout = ReadBmpLayout(data, size);
-    const std::size_t head = std::min(size, BmpHeadBytes);
-    TMemorySource rest(data + head, size - head);
-    TBmpStream stream(rest, size, data, head);
-    return DecodeBmp(layout, stream);
-}
-
-// ---- The sources and the stream
-
-TBmpStream::TBmpStream(TByteSource& Source, std::size_t Size, const std::uint8_t* Head,
-                       std::size_t HeadBytes, std::size_t Capacity)
-    : source_(Source), size_(Size), position_(0),
-      buffer_(new (std::nothrow) std::uint8_t[std::max(Capacity, MinCapacity)]),
-      capacity_(std::max(Capacity, MinCapacity))
-{
-    if (!buffer_)
-        throw EStreamError(TFixedMessage{Consts::SMemoryStreamError});
-    if (HeadBytes > 0)
-        std::memcpy(buffer_.get(), Head, HeadBytes);
-    end_ = HeadBytes;
-}
-
-void TBmpStream::Fill(std::size_t Count)
-{
-    if (Count > Left())
-        throw EReadError(Consts::SReadError);
-    // What is left of the buffer goes to its start; the rest is filled as far as the buffer and
-    // the file go, and at least to Count bytes.
-    std::memmove(buffer_.get(), buffer_.get() + next_, end_ - next_);
-    end_ -= next_;
-    next_ = 0;
-    const std::size_t want = std::min(capacity_, Left());
-    while (end_ < Count) {
-        const std::size_t got = source_.ReadSome(buffer_.get() + end_, want - end_);
-        if (got == 0)
-            throw EReadError(Consts::SReadError);
-        end_ += got;
-    }
-}
-
-void TBmpStream::Skip(std::size_t Count)
-{
-    if (Count > Left())
-        throw EReadError(Consts::SReadError);
-    const std::size_t buffered = std::min(Count, end_ - next_);
-    next_ += buffered;
-    position_ += buffered;
-    Count -= buffered;
-    while (Count > 0) {
-        next_ = end_ = 0;
-        const std::size_t got = source_.ReadSome(buffer_.get(), std::min(Count, capacity_));
-        if (got == 0)
-            throw EReadError(Consts::SReadError);
-        position_ += got;
-        Count -= got;
-    }
-}
-
-void TBmpStream::Read(std::uint8_t* To, std::size_t Count)
-{
-    if (Count > Left())
-        throw EReadError(Consts::SReadError);
-    // Through the buffer, a buffer's worth at a time: the system then writes only to memory the
-    // program has touched already, and each page of the picture is first touched by the copy.
-    while (Count > 0) {
-        if (next_ == end_)
-            Fill(std::min(Count, capacity_));
-        const std::size_t n = std::min(Count, end_ - next_);
-        std::memcpy(To, buffer_.get() + next_, n);
-        next_ += n;
-        position_ += n;
-        To += n;
-        Count -= n;
-    }
+    if (Size > BmpMaxFileBytes)
+        throw EStreamError(Consts::SMemoryStreamError);
+    const std::size_t size = std::size_t(Size);
+    const std::size_t headBytes = std::min(size, BmpHeadBytes);
+    Source.Read(head + fileHeader, headBytes - fileHeader);
+    const TBmpLayout layout = ReadLayout(head, size);
+    TBmpStream stream(Source, size, head, headBytes, Capacity);
+    return DecodePicture(layout, stream);
 }

@@ -1,5 +1,5 @@
-// Colours as pixels, the bitmap read from a BMP file, the drawing that keeps its operations, and
-// the canvas, which clips what it draws on a surface.
+// Colours as pixels, the bitmap read from a BMP file, the drawing that keeps its records and makes
+// their pixels, and the canvas that draws on it.
 #include "Graphics.h"
 
 #include "Consts.h"
@@ -19,41 +19,25 @@ TPixel ColorToPixel(TColor color)
 {
     // COLORREF is 0x00BBGGRR; the surface is 0x00RRGGBB.
     const std::uint32_t ref = ColorToRGB(color);
-    return ((ref & 0xFF) << 16) | (ref & 0xFF00) | ((ref >> 16) & 0xFF);
+    return Rgb(ref & 0xFF, (ref >> 8) & 0xFF, (ref >> 16) & 0xFF);
 }
 
 // ---- TBitmap
 
 void TBitmap::LoadFromFile(const std::string& FileName)
 {
-    // The headers first, and from them and the file's length whatever the decoder would refuse:
-    // a picture too large to make is refused before the rest of the file is read. The decoder then
-    // reads the rest in file order, through the stream's buffer or straight into the picture.
     TBmpImage image;
     {
         Platform::TFileReader file(FileName);
-        const std::uint64_t length = file.Size();
-        std::uint8_t head[BmpHeadBytes];
-        const std::size_t fileHeader =
-            std::size_t(std::min<std::uint64_t>(length, BmpFileHeaderBytes));
-        file.Read(head, fileHeader);
-        if (CheckBmpFileHeader(head, length)) {
-            if (length > MaxFileBytes)
-                throw EStreamError(TFixedMessage{Consts::SMemoryStreamError});
-            const std::size_t size = std::size_t(length);
-            const std::size_t headSize = std::min(size, BmpHeadBytes);
-            file.Read(head + fileHeader, headSize - fileHeader);
-            const TBmpLayout layout = ReadBmpLayout(head, size);
-            TBmpStream stream(file, size, head, headSize);
-            image = DecodeBmp(layout, stream);
-        }
+        image = DecodeBmp(file, file.Size());
     } // the file is closed here
     Assign(std::move(image));
 }
 
 void TBitmap::LoadFromBytes(const std::uint8_t* data, std::size_t size)
 {
-    Assign(DecodeBmp(data, size));
+    TMemorySource bytes(data, size);
+    Assign(DecodeBmp(bytes, size));
 }
 
 void TBitmap::Assign(TBmpImage image)
@@ -63,7 +47,7 @@ void TBitmap::Assign(TBmpImage image)
     picture_ = std::move(image.Pixels);
 }
 
-// ---- Drawing on a surface
+// ---- Pixels on a surface
 
 namespace {
 
@@ -92,40 +76,12 @@ void FillOn(const TSurface& s, const TClip& c, TPixel colour)
         std::fill(s.Row(y) + c.Left, s.Row(y) + c.Right, colour);
 }
 
-void DrawOn(const TSurface& s, int X, int Y, const TPixmap& picture)
-{
-    const TClip c = ClipTo(s.Width, s.Height, X, Y, picture.Width(), picture.Height());
-    if (c.Empty())
-        return;
-    picture.ReadRect(c.Left - X, c.Top - Y, c.Right - c.Left, c.Bottom - c.Top,
-                     s.Row(c.Top) + c.Left, s.Pitch);
-}
-
 } // namespace
 
 void TCanvas::FillRect(const TRect& Rect)
 {
-    if (brush_.Style == bsClear)
-        return;
-    const TPixel colour = ColorToPixel(brush_.Color);
-    if (drawing_) {
-        drawing_->Fill(Rect, colour);
-        return;
-    }
-    const TClip c = ClipTo(target_.Width, target_.Height, Rect);
-    if (!c.Empty())
-        FillOn(target_, c, colour);
-}
-
-void TCanvas::DrawOnSurface(int X, int Y, const std::shared_ptr<const TPixmap>& Picture)
-{
-    if (!Picture)
-        return;
-    if (Picture->Width() == 1 && Picture->Height() == 1) {
-        onePixel_ = Picture;
-        onePixelColour_ = Picture->At(0, 0);
-    }
-    DrawOn(target_, X, Y, *Picture);
+    if (brush_.Style != bsClear)
+        drawing_.Fill(Rect, ColorToPixel(brush_.Color));
 }
 
 // ---- TDrawing
@@ -133,31 +89,33 @@ void TCanvas::DrawOnSurface(int X, int Y, const std::shared_ptr<const TPixmap>& 
 TDrawing::TDrawing(int Width, int Height) : width_(std::max(Width, 0)), height_(std::max(Height, 0))
 {
     if (width_ > MaxSide || height_ > MaxSide)
-        throw EOutOfResources(TFixedMessage{Consts::SOutOfResources});
-    run_.Limit = INT_MIN;
+        throw EOutOfResources(Consts::SOutOfResources);
     // Room for what a picture's composition draws: the white it starts with, a fill and a copy.
-    done_.reserve(4);
+    records_.reserve(4);
     Fill(TRect{0, 0, width_, height_}, 0x00FFFFFF);
 }
 
-int TDrawing::TOperation::Covered(int Width, int Height, TRect (&Rects)[2]) const
+std::int64_t TDrawing::TCopies::Meeting(const TRect& Area) const
 {
-    if (!Picture) {
-        Rects[0] = Rect;
-        return 1;
+    std::int64_t copies = 0;
+    for (int i = 0; i < Count; ++i) {
+        // The columns and the rows of copies that the part of the rectangle inside Area meets.
+        const TRect& r = Rects[i];
+        const TClip c{std::max(r.Left, Area.Left), std::max(r.Top, Area.Top),
+                      std::min(r.Right, Area.Right), std::min(r.Bottom, Area.Bottom)};
+        if (c.Empty())
+            continue;
+        const auto span = [](std::int64_t from, std::int64_t to, std::int64_t at,
+                             std::int64_t size) {
+            const auto below = [size](std::int64_t a) {
+                return a >= 0 ? a / size : -((size - 1 - a) / size);
+            };
+            return below(to - 1 - at) - below(from - at) + 1;
+        };
+        copies += span(c.Left, c.Right, X, Picture->Width()) *
+                  span(c.Top, c.Bottom, Y, Picture->Height());
     }
-    const std::int64_t w = Picture->Width(), h = Picture->Height();
-    int count = 0;
-    const auto add = [&](std::int64_t left, std::int64_t top, std::int64_t right,
-                         std::int64_t bottom) {
-        const TClip c = ClipTo(Width, Height, left, top, right - left, bottom - top);
-        if (!c.Empty())
-            Rects[count++] = TRect{c.Left, c.Top, c.Right, c.Bottom};
-    };
-    if (Rows > 0)
-        add(X, Y, X + Columns * w, Y + Rows * h);
-    add(X, RowY, Next, RowY + h);
-    return count;
+    return copies;
 }
 
 void TDrawing::Fill(const TRect& Rect, TPixel Colour)
@@ -165,10 +123,8 @@ void TDrawing::Fill(const TRect& Rect, TPixel Colour)
     const TClip c = ClipTo(width_, height_, Rect);
     if (c.Empty())
         return; // changes nothing, and a row of copies being laid may go on
-    TOperation fill;
-    fill.Rect = TRect{c.Left, c.Top, c.Right, c.Bottom};
-    fill.Colour = Colour;
-    Push(std::move(fill), c.Left == 0 && c.Top == 0 && c.Right == width_ && c.Bottom == height_);
+    Push(TFill{TRect{c.Left, c.Top, c.Right, c.Bottom}, Colour},
+         c.Left == 0 && c.Top == 0 && c.Right == width_ && c.Bottom == height_);
 }
 
 void TDrawing::Add(int X, int Y, const std::shared_ptr<const TPixmap>& Picture)
@@ -181,59 +137,66 @@ void TDrawing::Add(int X, int Y, const std::shared_ptr<const TPixmap>& Picture)
 
     // The first copy of the next row of the copies being laid, once the row before is complete:
     // as many copies as the first row had, or, at the end of the first row, however many it has.
-    TOperation& run = run_;
-    if (Picture == run.Picture && X == run.X && std::int64_t(Y) == std::int64_t(run.RowY) + h &&
-        (run.Columns == 0 || run.Next == run.X + run.Columns * w)) {
-        if (run.Columns == 0)
-            run.Columns = (run.Next - run.X) / w;
-        ++run.Rows;
-        run.RowY = Y;
-        run.Next = X + w;
-        run.Limit = X + run.Columns * w;
-        return;
+    // The rows laid become one rectangle, and the new row the second.
+    if (Picture.get() == run_.Picture) {
+        auto& copies = std::get<TCopies>(records_.back());
+        const int next = run_.Row->Right;
+        if (X == copies.X && std::int64_t(Y) == std::int64_t(run_.RowY) + h &&
+            (run_.Columns == 0 || next == copies.X + run_.Columns * w)) {
+            if (run_.Columns == 0)
+                run_.Columns = (next - copies.X) / w;
+            run_.RowY = Y;
+            run_.Limit = X + run_.Columns * w;
+            copies.Rects[0] = TRect{X, copies.Y, run_.Limit, Y};
+            copies.Rects[1] = TRect{X, Y, X + w, Y + h};
+            copies.Count = 2;
+            run_.Row = &copies.Rects[1];
+            return;
+        }
     }
 
-    TOperation copy;
-    copy.Picture = Picture;
-    copy.X = X;
-    copy.Y = Y;
-    copy.RowY = Y;
-    copy.Next = X + w;
-    copy.Step = w;
-    copy.Limit = width_; // the first row goes on to the drawing's right edge
-    Push(std::move(copy),
+    TCopies copies;
+    copies.Picture = Picture;
+    copies.X = X;
+    copies.Y = Y;
+    copies.Rects[0] = TRect{X, Y, X + w, Y + h};
+    copies.Count = 1;
+    Push(std::move(copies),
          X <= 0 && Y <= 0 && std::int64_t(X) + w >= width_ && std::int64_t(Y) + h >= height_);
 }
 
-void TDrawing::Push(TOperation Operation, bool CoversAll)
+void TDrawing::Push(TRecord Record, bool CoversAll)
 {
     if (CoversAll)
-        done_.clear();
-    else if (run_.Picture)
-        done_.push_back(std::move(run_));
-    run_ = TOperation();
-    run_.Limit = INT_MIN;
-    if (Operation.Picture)
-        run_ = std::move(Operation);
-    else
-        done_.push_back(std::move(Operation));
+        records_.clear();
+    records_.push_back(std::move(Record));
+    run_ = TRun();
+    if (auto* copies = std::get_if<TCopies>(&records_.back())) {
+        run_.Picture = copies->Picture.get();
+        run_.RowY = copies->Y;
+        run_.Step = copies->Picture->Width();
+        run_.Limit = width_; // the first row goes on to the drawing's right edge
+        run_.Row = &copies->Rects[0];
+    }
 }
 
 void TDrawing::Render(const TSurface& Target) const
 {
-    for (std::size_t i = 0; i < Count(); ++i) {
-        const TOperation& op = (*this)[i];
-        if (!op.Picture) {
-            FillOn(Target, TClip{op.Rect.Left, op.Rect.Top, op.Rect.Right, op.Rect.Bottom},
-                   op.Colour);
+    const TRect all{0, 0, width_, height_};
+    for (const TRecord& record : records_) {
+        if (const auto* fill = std::get_if<TFill>(&record)) {
+            FillOn(Target,
+                   TClip{fill->Rect.Left, fill->Rect.Top, fill->Rect.Right, fill->Rect.Bottom},
+                   fill->Colour);
             continue;
         }
-        const TPixmap& picture = *op.Picture;
-        const int w = picture.Width(), h = picture.Height();
-        for (int j = 0; j < op.Rows; ++j)
-            for (int i = 0; i < op.Columns; ++i)
-                DrawOn(Target, op.X + i * w, op.Y + j * h, picture);
-        for (int x = op.X; x < op.Next; x += w)
-            DrawOn(Target, x, op.RowY, picture);
+        const auto& copies = std::get<TCopies>(record);
+        const TPixmap& picture = *copies.Picture;
+        copies.Each(all, [&](int x, int y, const TRect& part) {
+            picture.ReadRect(part.Left - x, part.Top - y, part.Right - part.Left,
+                             part.Bottom - part.Top, Target.Row(part.Top) + part.Left,
+                             Target.Pitch);
+            return true;
+        });
     }
 }

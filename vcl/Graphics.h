@@ -1,15 +1,18 @@
 // Colours, brushes, bitmaps, the drawing of a picture that the system shows, and the canvas that
-// draws either on a pixel surface or on such a drawing. Portable.
+// draws on such a drawing. Portable.
 #pragma once
 
 #include "BmpDecoder.h"
 #include "Pixmap.h"
 #include "Surface.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 // 0x00BBGGRR, or, with the top bit set, a system colour named by its low byte.
@@ -52,29 +55,13 @@ public:
         return *this;
     }
 
-    // The longest file LoadFromFile reads: 320 MiB, room for the largest picture the decoder makes
-    // (TPixelBuffer::MaxBytes) stored uncompressed at 32 bits, with its headers.
-    static constexpr std::uint64_t MaxFileBytes = std::uint64_t(320) << 20;
-
     // Reads the file at FileName (the program's text, WTF-8: any name the file system holds) as a
-    // BMP file, whatever its name or extension, in file order through a small buffer, and closes
-    // it again before returning or raising. On failure the bitmap keeps what it had. The errors,
-    // in the order of the steps that give them:
-    //   EFOpenError      the file cannot be opened (Platform::TFileReader);
-    //                    a file of 0 bytes is no error but an empty bitmap;
-    //   EReadError       1 to 13 bytes;
-    //   EInvalidGraphic  the file does not start with "BM";
-    //   EStreamError     "ﾒﾓﾘｽﾄﾘｰﾑの拡大中にﾒﾓﾘが足りなくなりました": the file is longer than
-    //                    MaxFileBytes;
-    //   the headers' errors of DecodeBmp, decided from them and the file's length alone, a picture
-    //   over TPixelBuffer::MaxBytes (EOutOfResources) included;
-    //   EStreamError     no memory for the buffer the file is read through;
-    //   EReadError       the file gives fewer bytes than its length, or the system fails to read
-    //                    them, wherever that happens;
-    //   EOutOfResources  memory for the picture cannot be had (once the rest of the file has been
-    //                    read without a read error).
+    // BMP file, whatever its name or extension, and closes it again before returning or raising.
+    // EFOpenError when it cannot be opened (Platform::TFileReader), EReadError when its length
+    // cannot be had; then DecodeBmp's errors, in their order (BmpDecoder.h). On failure the bitmap
+    // keeps what it had.
     void LoadFromFile(const std::string& FileName);
-    // The same for a file already in memory.
+    // The same for a file already in memory: DecodeBmp over the bytes.
     void LoadFromBytes(const std::uint8_t* data, std::size_t size);
 
     // As the file's header gives them: Height is negative for a picture stored top down.
@@ -93,34 +80,41 @@ private:
     std::shared_ptr<const TPixmap> picture_;
 };
 
-// What is drawn on a picture that the system shows, kept as the drawings themselves rather than as
-// their pixels: fills of one colour, and copies of pictures, which it holds by reference. Whoever
-// shows it makes the pixels: the window by the system's own drawing (ExtCtrls), a test by Render.
-// So nothing of the drawing's size is held, and a picture drawn over everything else costs only
-// its own copy. Copies of one picture laid edge to edge, row by row from the top and each row from
-// the left, as tiling lays them, make one operation. A new drawing is white.
+// What is drawn on a picture that the system shows, kept as records of the drawing rather than as
+// its pixels: fills of one colour, and copies of pictures, which it holds by reference. Whoever
+// shows it makes the pixels from the records alone: the window by the system's own drawing
+// (Graphics_win), a test by Render. So nothing of the drawing's size is held, and a picture drawn
+// over everything else costs only its own copy. A new drawing is white.
 class TDrawing {
 public:
-    // One operation, in the order of drawing: a fill, or copies of a picture.
-    struct TOperation {
-        // The copies' picture; null for a fill.
-        std::shared_ptr<const TPixmap> Picture;
-        // A fill: every pixel of Rect, which lies inside the drawing and is not empty, takes
-        // Colour (0x00RRGGBB).
+    // Every pixel of Rect, which lies inside the drawing and is not empty, takes Colour
+    // (0x00RRGGBB).
+    struct TFill {
         TRect Rect;
         TPixel Colour = 0;
-        // Copies: the first one's top-left corner at (X, Y); Rows full rows of Columns copies each;
-        // below them, from X, the row being laid: its top RowY, the place of its next copy Next
-        // (past its last one). Columns is 0 while the first row is the one being laid. Every copy
-        // lies at least partly inside the drawing.
-        int X = 0, Y = 0, Columns = 0, Rows = 0, RowY = 0, Next = 0;
-        // For laying further copies: the picture's width, and the place from which a copy no
-        // longer continues the row.
-        int Step = 0, Limit = 0;
-
-        // The rectangles the operation covers, cut to a drawing of Width × Height; one or two.
-        int Covered(int Width, int Height, TRect (&Rects)[2]) const;
     };
+
+    // Copies of Picture laid edge to edge as tiling lays them, row by row from the top and each
+    // row from the left, the first with its top-left corner at (X, Y); one copy is a row of one.
+    // Each lies at least partly inside the drawing. They cover Rects[0 .. Count) as they were
+    // drawn, not cut to the drawing: the whole rows of copies, then the row below them, or the
+    // one row.
+    struct TCopies {
+        std::shared_ptr<const TPixmap> Picture;
+        int X = 0, Y = 0;
+        TRect Rects[2];
+        int Count = 0;
+
+        // How many copies meet Area, a rectangle of the drawing.
+        std::int64_t Meeting(const TRect& Area) const;
+        // Each copy that meets Area, a rectangle of the drawing: F(x, y, part) with the copy's
+        // top-left corner and the part of it that lies in Area; it stops when F gives false, and
+        // then gives false.
+        template <class F>
+        bool Each(const TRect& Area, F f) const;
+    };
+
+    using TRecord = std::variant<TFill, TCopies>;
 
     // Width × Height pixels (sizes below 0 count as 0). It holds none of them, so its size is not
     // bound by the ceiling of a picture's; only a side of more than MaxSide pixels, which no
@@ -143,77 +137,92 @@ public:
     {
         // Tiling a small picture draws it at every place of a grid that covers the screen, millions
         // of times for one pixel: the copy that comes next in the row being laid costs only these
-        // comparisons. None of the positions can overflow: every copy lies partly inside the
-        // drawing, which is at most MaxSide wide, and a picture at most TPixelBuffer's ceiling.
-        if (X == run_.Next && Y == run_.RowY && X < run_.Limit && Picture == run_.Picture) {
-            run_.Next = X + run_.Step;
+        // comparisons and the new end of its row. None of the positions can overflow: every copy
+        // lies partly inside the drawing, which is at most MaxSide wide, and a picture at most
+        // TPixelBuffer's ceiling.
+        if (X == run_.Row->Right && Y == run_.RowY && X < run_.Limit &&
+            Picture.get() == run_.Picture) {
+            run_.Row->Right = X + run_.Step;
             return;
         }
         Add(X, Y, Picture);
     }
 
-    // The operations, the earliest first: Count() of them.
-    std::size_t Count() const { return done_.size() + (run_.Picture ? 1 : 0); }
-    const TOperation& operator[](std::size_t Index) const
-    {
-        return Index < done_.size() ? done_[Index] : run_;
-    }
+    // The records, the earliest first; each covers what it covers completely, and one that covers
+    // the whole drawing leaves none before it.
+    const std::vector<TRecord>& Records() const { return records_; }
 
     // The pixels, made on Target, which must be Width × Height.
     void Render(const TSurface& Target) const;
 
 private:
     void Add(int X, int Y, const std::shared_ptr<const TPixmap>& Picture);
-    // Ends the copies being laid, if any, and adds Operation after them; one that covers the
-    // whole drawing leaves nothing before it to show.
-    void Push(TOperation Operation, bool CoversAll);
+    // Adds Record after the others, which it leaves out when it covers the whole drawing; copies
+    // become the ones being laid.
+    void Push(TRecord Record, bool CoversAll);
 
     int width_, height_;
-    std::vector<TOperation> done_; // every operation before the copies being laid
-    // The last operation, while it is copies that further ones may continue: they are laid here,
-    // apart from the others, which they would move as the vector grows. No picture when there are
-    // none, and then its Limit lets no copy continue it.
-    TOperation run_;
+    std::vector<TRecord> records_;
+    // While the last record is copies, the state of their laying: the picture, the columns of
+    // the rows laid (0 while the first row is being laid), the top of the row being laid, the
+    // picture's width, the place from which a copy no longer continues the row, and that row's
+    // rectangle in the record, whose right edge is where its next copy goes. Records grow only
+    // after the copies being laid are done, so the rectangle stays where it is. With none being
+    // laid, the row is one that no copy continues.
+    struct TRun {
+        const TPixmap* Picture = nullptr;
+        int Columns = 0, RowY = 0, Step = 0, Limit = INT_MIN;
+        TRect* Row = &None;
+        static inline TRect None{INT_MIN, INT_MIN, INT_MIN, INT_MIN};
+    } run_;
 };
 
-// Draws on a surface at once, or on a drawing, which keeps what is drawn.
+template <class F>
+bool TDrawing::TCopies::Each(const TRect& Area, F f) const
+{
+    // Positions in 64 bits: a copy's corner lies up to a picture's width past the drawing.
+    const std::int64_t w = Picture->Width(), h = Picture->Height();
+    const auto below = [](std::int64_t a, std::int64_t size) {
+        return a >= 0 ? a / size : -((size - 1 - a) / size);
+    };
+    for (int i = 0; i < Count; ++i) {
+        const TRect& r = Rects[i];
+        const std::int64_t left = std::max(r.Left, Area.Left), top = std::max(r.Top, Area.Top);
+        const std::int64_t right = std::min(r.Right, Area.Right);
+        const std::int64_t bottom = std::min(r.Bottom, Area.Bottom);
+        if (left >= right || top >= bottom)
+            continue;
+        for (std::int64_t row = below(top - Y, h); Y + row * h < bottom; ++row)
+            for (std::int64_t column = below(left - X, w); X + column * w < right; ++column) {
+                const std::int64_t x = X + column * w, y = Y + row * h;
+                const TRect part{int(std::max(x, left)), int(std::max(y, top)),
+                                 int(std::min(x + w, right)), int(std::min(y + h, bottom))};
+                if (!f(int(x), int(y), part))
+                    return false;
+            }
+    }
+    return true;
+}
+
+// Draws on a drawing, which keeps what is drawn as its records.
 class TCanvas {
 public:
-    explicit TCanvas(TSurface Target) : target_(Target) {}
-    explicit TCanvas(TDrawing& Drawing) : drawing_(&Drawing) {}
+    explicit TCanvas(TDrawing& Drawing) : drawing_(Drawing) {}
     TCanvas(const TCanvas&) = delete;
     TCanvas& operator=(const TCanvas&) = delete;
 
     TBrush* const Brush = &brush_;
 
     // Sets every pixel of Rect, its right and bottom edges excluded, to the brush's colour, which
-    // is looked up now; a bsClear brush draws nothing. What lies outside the surface is cut off.
+    // is looked up now; a bsClear brush draws nothing. What lies outside the drawing is cut off.
     void FillRect(const TRect& Rect);
 
     // Copies the whole picture unscaled with its top-left corner at (X, Y), each pixel replacing
-    // the one beneath it; what falls outside the surface is cut off, and an empty bitmap draws
+    // the one beneath it; what falls outside the drawing is cut off, and an empty bitmap draws
     // nothing.
-    void Draw(int X, int Y, const TBitmap* Graphic)
-    {
-        const std::shared_ptr<const TPixmap>& picture = Graphic->Picture();
-        if (drawing_) {
-            drawing_->Draw(X, Y, picture);
-        } else if (picture == onePixel_ && onePixel_) {
-            // Tiling a one-pixel picture draws it once for every pixel of the surface: its colour,
-            // found when it was first drawn, is set where it lies, with no call.
-            if (unsigned(X) < unsigned(target_.Width) && unsigned(Y) < unsigned(target_.Height))
-                target_.Row(Y)[X] = onePixelColour_;
-        } else {
-            DrawOnSurface(X, Y, picture);
-        }
-    }
+    void Draw(int X, int Y, const TBitmap* Graphic) { drawing_.Draw(X, Y, Graphic->Picture()); }
 
 private:
-    void DrawOnSurface(int X, int Y, const std::shared_ptr<const TPixmap>& Picture);
-
-    TSurface target_;
-    TDrawing* drawing_ = nullptr;
+    TDrawing& drawing_;
     TBrush brush_;
-    std::shared_ptr<const TPixmap> onePixel_; // the last one-pixel picture drawn on the surface
-    TPixel onePixelColour_ = 0;               // and its colour
 };

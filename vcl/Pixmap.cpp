@@ -2,6 +2,7 @@
 #include "Pixmap.h"
 
 #include "Consts.h"
+#include "LittleEndian.h"
 #include "SysUtils.h"
 
 #include <cstdlib>
@@ -11,52 +12,41 @@
 // same bytes on a little-endian processor, as every processor Windows runs on is.
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "TPixel must be an RGBQUAD in memory");
 
-namespace {
-
-void Put16(std::uint8_t* p, std::uint32_t v)
+TPixmap::TPixmap(int Width, int Height, unsigned BitCount, TRowOrder Order, TNewRows Rows)
+    : width_(Width), height_(Height), bits_(BitCount), topDown_(Order == TRowOrder::TopDown)
 {
-    p[0] = std::uint8_t(v);
-    p[1] = std::uint8_t(v >> 8);
-}
-
-void Put32(std::uint8_t* p, std::uint32_t v)
-{
-    Put16(p, v & 0xFFFF);
-    Put16(p + 2, v >> 16);
-}
-
-TPixel Rgb(std::uint32_t r, std::uint32_t g, std::uint32_t b) { return (r << 16) | (g << 8) | b; }
-
-} // namespace
-
-TPixmap::TPixmap(int Width, int Height, unsigned BitCount, bool TopDown, bool Black)
-    : width_(Width), height_(Height), bits_(BitCount), topDown_(TopDown)
-{
+    ZANDREL_ASSERT(Width >= 1);
+    ZANDREL_ASSERT(Height >= 1);
+    ZANDREL_ASSERT(BitCount == 1 || BitCount == 4 || BitCount == 8 || BitCount == 24 ||
+                   BitCount == 32);
     TPixelBuffer::CheckSize(Width, Height);
     // Within the ceiling, every size below fits in 32 bits with room to spare.
     stride_ = std::size_t((std::uint64_t(Width) * BitCount + 31) / 32 * 4);
     tableSize_ = BitCount <= 8 ? std::size_t(1) << BitCount : 0;
     bitsAt_ = HeaderBytes + tableSize_ * sizeof(TPixel);
     const std::size_t rowBytes = stride_ * std::size_t(Height);
-    void* block = Black ? std::calloc(bitsAt_ + rowBytes, 1) : std::malloc(bitsAt_ + rowBytes);
+    void* block = Rows == TNewRows::Zeros ? std::calloc(bitsAt_ + rowBytes, 1)
+                                          : std::malloc(bitsAt_ + rowBytes);
     if (!block)
-        throw EOutOfResources(TFixedMessage{Consts::SOutOfResources});
+        throw EOutOfResources(Consts::SOutOfResources);
     block_.reset(static_cast<std::uint8_t*>(block));
 
     // BITMAPINFOHEADER: a negative height for rows stored top down; BI_RGB; no resolution; a
     // colour count of 0, which means the whole table of 2^BitCount entries.
     std::uint8_t* h = block_.get();
     std::memset(h, 0, bitsAt_);
-    Put32(h, HeaderBytes);
-    Put32(h + 4, std::uint32_t(Width));
-    Put32(h + 8, std::uint32_t(TopDown ? -Height : Height));
-    Put16(h + 12, 1);
-    Put16(h + 14, BitCount);
-    Put32(h + 20, std::uint32_t(rowBytes));
+    PutLE32(h, HeaderBytes);
+    PutLE32(h + 4, std::uint32_t(Width));
+    PutLE32(h + 8, std::uint32_t(topDown_ ? -Height : Height));
+    PutLE16(h + 12, 1);
+    PutLE16(h + 14, BitCount);
+    PutLE32(h + 20, std::uint32_t(rowBytes));
 }
 
 void TPixmap::ReadRect(int x, int y, int Columns, int Rows, TPixel* To, std::ptrdiff_t Pitch) const
 {
+    ZANDREL_ASSERT(x >= 0 && Columns >= 0 && x <= width_ - Columns);
+    ZANDREL_ASSERT(y >= 0 && Rows >= 0 && y <= height_ - Rows);
     // The depth chosen once, then every row: a small picture tiled on a surface is read a few rows
     // at a time, many thousand times.
     const TPixel* table = Table();

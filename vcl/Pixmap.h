@@ -3,25 +3,34 @@
 #pragma once
 
 #include "Surface.h"
+#include "SysUtils.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
+// The order of a picture's rows in memory: the bottom row first, as a DIB stores them unless its
+// height is negative, or the top row first.
+enum class TRowOrder { BottomUp, TopDown };
+// What a new picture's rows hold: whatever the memory held, or 0 in every byte, which the system
+// gives as fresh pages (black, or index 0 of the table).
+enum class TNewRows { Unset, Zeros };
+
 // Width × Height pixels of BitCount bits (1, 4, 8, 24 or 32) in one block laid out as a packed
-// DIB: a BITMAPINFOHEADER, the colour table, then the rows, each padded to 4 bytes, bottom up
-// unless TopDown. An indexed picture's table has 2^BitCount entries, 24- and 32-bit pictures have
-// none. A pixel of 1, 4 or 8 bits is an index into the table, the leftmost pixel in the highest
-// bits of its byte; one of 24 bits is blue, green, red; one of 32 bits is blue, green, red and a
-// byte that plays no part. So an uncompressed file's rows are read straight into it, and the
-// system paints it as it is, at the depth the file gave it.
+// DIB: a BITMAPINFOHEADER, the colour table, then the rows, each padded to 4 bytes, in the order
+// given. An indexed picture's table has 2^BitCount entries, 24- and 32-bit pictures have none. A
+// pixel of 1, 4 or 8 bits is an index into the table, the leftmost pixel in the highest bits of its
+// byte; one of 24 bits is blue, green, red; one of 32 bits is blue, green, red and a byte that
+// plays no part. So an uncompressed file's rows are read straight into it, and the system paints it
+// as it is, at the depth the file gave it.
 class TPixmap {
 public:
-    // The rows are not initialised, unless Black, which makes every byte of them 0; the table is
-    // black. EOutOfResources "ｼｽﾃﾑ ﾘｿｰｽが足りません" for a picture over the ceiling of every
-    // picture (TPixelBuffer::CheckSize, counted at 32 bits a pixel), or when its memory cannot be
-    // had. Width and Height must be 1 or more; BitCount one of the five.
-    TPixmap(int Width, int Height, unsigned BitCount, bool TopDown, bool Black = false);
+    // The rows are as Rows says; the table is black. EOutOfResources "ｼｽﾃﾑ ﾘｿｰｽが足りません" for a
+    // picture over the ceiling of every picture (TPixelBuffer::CheckSize, counted at 32 bits a
+    // pixel), or when its memory cannot be had. Width and Height must be 1 or more, BitCount one
+    // of the five (checked, as the bounds below are: ZANDREL_ASSERT).
+    TPixmap(int Width, int Height, unsigned BitCount, TRowOrder Order,
+            TNewRows Rows = TNewRows::Unset);
     TPixmap(const TPixmap&) = delete;
     TPixmap& operator=(const TPixmap&) = delete;
 
@@ -56,6 +65,8 @@ public:
     // One pixel, as 0x00RRGGBB; it must lie inside the picture.
     TPixel At(int x, int y) const
     {
+        ZANDREL_ASSERT(x >= 0 && x < width_);
+        ZANDREL_ASSERT(y >= 0 && y < height_);
         const std::uint8_t* p = Row(y);
         switch (bits_) {
         case 1: return Table()[(p[x / 8] >> (7 - x % 8)) & 1];
@@ -64,7 +75,7 @@ public:
         case 24: p += std::size_t(x) * 3; break;
         default: p += std::size_t(x) * 4; break;
         }
-        return (TPixel(p[2]) << 16) | (TPixel(p[1]) << 8) | p[0];
+        return Rgb(p[2], p[1], p[0]);
     }
 
     // The size of BITMAPINFOHEADER.

@@ -4,12 +4,24 @@
 #pragma once
 
 #include "ByteSource.h"
+#include "UniqueHandle.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace Platform {
+
+// The system's handle of an open file, a HANDLE on Win32 and a file descriptor natively, as its
+// owner TFileHandle holds it; each platform says which values are no file and closes one.
+struct TFileTraits {
+    using Handle = std::intptr_t;
+    using Context = TNoContext;
+    static std::intptr_t None();
+    static bool Valid(std::intptr_t File);
+    static void Release(std::intptr_t File, TNoContext);
+};
+using TFileHandle = TUniqueHandle<TFileTraits>;
 
 // A file open for reading only, shared with nobody, read in order from the start; closed when the
 // object goes.
@@ -22,7 +34,6 @@ public:
     // or the path is empty (on Windows also when the full path built from a path without the
     // \\?\ prefix is MAX_PATH characters long or longer).
     explicit TFileReader(const std::string& path);
-    ~TFileReader();
     TFileReader(const TFileReader&) = delete;
     TFileReader& operator=(const TFileReader&) = delete;
 
@@ -32,8 +43,17 @@ public:
     std::size_t ReadSome(std::uint8_t* To, std::size_t Count) override;
 
 private:
-    std::intptr_t file_; // a HANDLE on Win32, a file descriptor natively
+    TFileHandle file_;
 };
+
+// Ends the program at once after a contract of its own code broke (ZANDREL_ASSERT), Report saying
+// where, as the standard error has it already. A program with a console (natively, every program;
+// on Windows the tests) aborts, so that whoever runs it sees it end abnormally: a test, the fuzzer,
+// a debugger. On Windows a program without one, as zandrel.exe is, has no standard error that a
+// user sees and would show the C runtime's own box for abort: it shows its own error box with
+// Report instead, above every window, and ends with exit code 0 once the box is dismissed, as
+// after every other error box.
+[[noreturn]] void EndAtBrokenContract(const char* Report) noexcept;
 
 // The colour of the system colour index (COLOR_BACKGROUND = 1, COLOR_BTNFACE = 15, ...) as a
 // COLORREF, 0x00BBGGRR, looked up at the moment of the call.

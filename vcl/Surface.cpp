@@ -9,11 +9,11 @@
 void TPixelBuffer::CheckSize(int width, int height)
 {
     if (width < 0 || height < 0)
-        throw EOutOfResources(TFixedMessage{Consts::SOutOfResources});
+        throw EOutOfResources(Consts::SOutOfResources);
     const std::size_t w = std::size_t(width), h = std::size_t(height);
     // size_t is 32 bits on i686: test against the limit before multiplying further.
     if (w != 0 && h > MaxBytes / sizeof(TPixel) / w)
-        throw EOutOfResources(TFixedMessage{Consts::SOutOfResources});
+        throw EOutOfResources(Consts::SOutOfResources);
 }
 
 TPixelBuffer TPixelBuffer::Allocate(int width, int height)
@@ -25,7 +25,7 @@ TPixelBuffer TPixelBuffer::Allocate(int width, int height)
         const std::size_t count = w * h;
         buffer.bits_.reset(static_cast<TPixel*>(std::malloc(count * sizeof(TPixel))));
         if (!buffer.bits_)
-            throw EOutOfResources(TFixedMessage{Consts::SOutOfResources});
+            throw EOutOfResources(Consts::SOutOfResources);
     }
     buffer.width_ = width;
     buffer.height_ = height;

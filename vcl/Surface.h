@@ -10,6 +10,12 @@
 
 using TPixel = std::uint32_t;
 
+// The pixel of the channels' values, each 0-255.
+constexpr TPixel Rgb(std::uint32_t r, std::uint32_t g, std::uint32_t b)
+{
+    return (r << 16) | (g << 8) | b;
+}
+
 // A view of pixels owned elsewhere.
 struct TSurface {
     TPixel* Bits = nullptr; // the top-left pixel; null when Width or Height is 0

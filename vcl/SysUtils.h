@@ -7,18 +7,13 @@
 #include <stdexcept>
 #include <string>
 
-// A message that is one of the class library's own texts (Consts), which last as long as the
-// program: an exception keeps only its address.
-struct TFixedMessage {
-    const char* Text;
-};
-
 class Exception : public std::exception {
 public:
     explicit Exception(std::string message) : message_(std::move(message)) {}
-    // Making, throwing or copying such an exception needs no memory: so it can report that the
-    // memory has run out.
-    explicit Exception(TFixedMessage message) noexcept : fixed_(message.Text) {}
+    // One of the class library's texts, kept by its address: making, throwing or copying such an
+    // exception needs no memory, so a read error is still one when memory has run out, and the
+    // report that it has can be made.
+    explicit Exception(TResourceString message) noexcept : fixed_(message.Text) {}
     std::string Message() const { return fixed_ ? std::string(fixed_) : message_; }
     const char* what() const noexcept override { return fixed_ ? fixed_ : message_.c_str(); }
 
@@ -66,13 +61,23 @@ ZANDREL_EXCEPTION(EResNotFound, Exception);
 // string without "%s" comes back unchanged. arg is the program's text, WTF-8 (WideStrUtils.h): it
 // goes in as ValidUTF8 gives it, so that a file name with an unpaired surrogate is shown as near as
 // UTF-8 allows, with U+FFFD in the surrogate's place.
-std::string Format(const char* resourceString, const std::string& arg);
+std::string Format(TResourceString resourceString, const std::string& arg);
 
 // An allocation failure (std::bad_alloc) as the class library reports it: EOutOfMemory with the
 // message SOutOfMemory, made without memory. Every allocation failure becomes this before it
 // leaves the library for the program's handlers, which catch Exception, or reaches the error box.
-inline EOutOfMemory OutOfMemory() noexcept
-{
-    return EOutOfMemory(TFixedMessage{Consts::SOutOfMemory});
-}
+inline EOutOfMemory OutOfMemory() noexcept { return EOutOfMemory(Consts::SOutOfMemory); }
 [[noreturn]] inline void OutOfMemoryError() { throw OutOfMemory(); }
+
+// A precondition of the class library's own code, which its callers keep: checked in every build,
+// the program as shipped included, as PuTTY keeps its assertions. A broken one is a fault of the
+// program, which nothing after it could make good: it stops the program at once and says where
+// (BrokenContract), rather than letting it read out of bounds or report a fault it does not have.
+// Each check is a comparison or two beside work that costs far more.
+#define ZANDREL_ASSERT(Condition)                                                                  \
+    (static_cast<bool>(Condition) ? void(0) : ::BrokenContract(#Condition, __FILE__, __LINE__))
+
+// The end of a program whose contract broke: "Assertion failed: Condition, file File, line Line"
+// on the standard error, and the program ends at once as its platform ends it
+// (Platform::EndAtBrokenContract). Needs no memory.
+[[noreturn]] void BrokenContract(const char* Condition, const char* File, int Line) noexcept;

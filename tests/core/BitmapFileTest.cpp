@@ -55,8 +55,8 @@ std::vector<OrderCase> OrderCases()
     Bytes hugeRle = File(Info(16384, 16384, 8, BI_RLE8), Table256(), {});
     for (int i = 0; i < 300; ++i)
         hugeRle.push_back(std::uint8_t(i * 151 + 7)); // whatever follows the header
-    const std::uint64_t tooLong = TBitmap::MaxFileBytes + 1;
-    const std::uint64_t longest = TBitmap::MaxFileBytes - 1;
+    const std::uint64_t tooLong = BmpMaxFileBytes + 1;
+    const std::uint64_t longest = BmpMaxFileBytes - 1;
     return {
         {"Missing", {}, 0, Outcome::OpenError, {}, Where::Missing},
         {"Folder", {}, 0, Outcome::OpenError, {}, Where::Folder},
@@ -133,10 +133,11 @@ TEST(TBitmapLoadFromFile, GivesThePictureThatTheBytesDecodeTo)
     loaded.LoadFromFile(folder.Write("picture.bmp", file));
     EXPECT_EQ(loaded.Width(), 5);
     EXPECT_EQ(loaded.Height(), 3);
-    const TBmpImage decoded = DecodeBmp(file.data(), file.size());
+    TBitmap decoded;
+    decoded.LoadFromBytes(file.data(), file.size());
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 5; ++x)
-            EXPECT_EQ(loaded.Picture()->At(x, y), decoded.Pixels->At(x, y));
+            EXPECT_EQ(loaded.Picture()->At(x, y), decoded.Picture()->At(x, y));
 
     // An empty file empties the bitmap.
     loaded.LoadFromFile(folder.Write("empty.bmp", {}));

@@ -65,6 +65,13 @@ Bytes Concat(Bytes a, const Bytes& b)
     return a;
 }
 
+// The file decoded from memory, as TBitmap::LoadFromBytes decodes it.
+TBmpImage Decode(const Bytes& file)
+{
+    TMemorySource bytes(file.data(), file.size());
+    return DecodeBmp(bytes, file.size());
+}
+
 Rows PixelsOf(const TBmpImage& image)
 {
     Rows rows(std::size_t(image.Height < 0 ? -std::int64_t(image.Height) : image.Height));
@@ -285,7 +292,7 @@ TEST(DecodeBmp, DecodesEachFormExactly)
     for (const DecodeCase& c : DecodeCases()) {
         SCOPED_TRACE(c.Name);
         try {
-            const TBmpImage image = DecodeBmp(c.File.data(), c.File.size());
+            const TBmpImage image = Decode(c.File);
             EXPECT_EQ(image.Width, c.Width);
             EXPECT_EQ(image.Height, c.Height);
             if (c.Width != 0 && c.Height != 0) {
@@ -346,7 +353,7 @@ TEST(DecodeBmp, LaysRleRunsOfEveryLengthFromEitherColumn)
                             expected[0].push_back(x < start ? Pal[9]
                                                   : rle4    ? Pal[(x - start) % 2 ? 2 : 1]
                                                             : Pal[7]);
-                        const TBmpImage image = DecodeBmp(file.data(), file.size());
+                        const TBmpImage image = Decode(file);
                         ASSERT_NE(image.Pixels, nullptr);
                         EXPECT_EQ(image.Pixels->BitCount(), fileDepth ? (rle4 ? 4u : 8u) : 32u);
                         EXPECT_EQ(PixelsOf(image), expected);
@@ -475,7 +482,7 @@ TEST(DecodeBmp, KeepsTheFilesDepthWhereTheSystemPaintsIt)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Name);
-        const TBmpImage image = DecodeBmp(row.File.data(), row.File.size());
+        const TBmpImage image = Decode(row.File);
         ASSERT_NE(image.Pixels, nullptr);
         EXPECT_EQ(image.Pixels->BitCount(), row.BitCount);
         if (row.File[30] == BI_RLE8 || row.File[30] == BI_RLE4) {
@@ -504,7 +511,7 @@ TEST(DecodeBmp, WithAnUnusablePixelOffsetThePixelsFollowTheStoredTable)
             SCOPED_TRACE("pixel offset " + std::to_string(offset));
             const Bytes file = WithPixelOffset(c.File, offset);
             try {
-                const TBmpImage image = DecodeBmp(file.data(), file.size());
+                const TBmpImage image = Decode(file);
                 EXPECT_EQ(image.Width, c.Width);
                 EXPECT_EQ(image.Height, c.Height);
                 EXPECT_EQ(PixelsOf(image), c.Expected);
@@ -520,13 +527,13 @@ TEST(DecodeBmp, ReadsTheCoreHeaderSizesAsUnsigned)
     // 40000 is negative as a signed 16-bit number.
     const Rows oneRow = {std::vector<std::uint32_t>(40000, 1)};
     const Bytes wide = File(Core(40000, 1, 1), Table(2, 3), PackRows(1, oneRow));
-    const TBmpImage w = DecodeBmp(wide.data(), wide.size());
+    const TBmpImage w = Decode(wide);
     EXPECT_EQ(w.Width, 40000);
     EXPECT_EQ(w.Height, 1);
     EXPECT_EQ(PixelsOf(w), Looked(oneRow));
 
     const Bytes tall = File(Core(1, 40000, 24), {}, Bytes(std::size_t(4) * 40000, 0x40));
-    const TBmpImage t = DecodeBmp(tall.data(), tall.size());
+    const TBmpImage t = Decode(tall);
     EXPECT_EQ(t.Width, 1);
     EXPECT_EQ(t.Height, 40000);
     EXPECT_EQ(t.Pixels->Height(), 40000);
@@ -551,7 +558,7 @@ TEST(DecodeBmp, ScalesEvery16BitPixelExactly)
                 rows[y][x] = std::uint32_t(y * 256 + x) & 0xFFFF;
         const Bytes file = File(Info(256, height, 16, BI_BITFIELDS), Masks(0xF800, 0x07E0, 0x001F),
                                 PackRows(16, rows));
-        const Rows pixels = PixelsOf(DecodeBmp(file.data(), file.size()));
+        const Rows pixels = PixelsOf(Decode(file));
         int wrong = 0;
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < 256; ++x)
@@ -600,17 +607,33 @@ const char* FaultNameOf(const std::optional<TBmpFault>& fault)
 Result DecodeResultOf(const Bytes& file)
 {
     const auto bytes = CopyOf(file, file.size());
-    return ResultOf([&] { DecodeBmp(file.empty() ? nullptr : bytes.get(), file.size()); });
+    return ResultOf([&] {
+        TMemorySource source(file.empty() ? nullptr : bytes.get(), file.size());
+        DecodeBmp(source, file.size());
+    });
 }
 
 Outcome OutcomeOf(const Bytes& file) { return DecodeResultOf(file).What; }
 
-// What the file's layout gives, read from its headers alone: the first BmpHeadBytes.
-Result LayoutResultOf(const Bytes& file)
+// What decoding the file gives from its headers alone, the first BmpHeadBytes, and its length: the
+// source ends after them.
+Result HeadersResultOf(const Bytes& file)
 {
     const std::size_t n = std::min(file.size(), BmpHeadBytes);
     const auto head = CopyOf(file, n);
-    return ResultOf([&] { ReadBmpLayout(n == 0 ? nullptr : head.get(), file.size()); });
+    return ResultOf([&] {
+        TMemorySource source(n == 0 ? nullptr : head.get(), n);
+        DecodeBmp(source, file.size());
+    });
+}
+
+// What the headers alone must give, when decoding the whole file gives Decoded: the same refusal;
+// for a file that is not refused, the read error of the bytes missing after them, unless there are
+// none.
+Outcome FromTheHeaders(const Result& decoded, const Bytes& file)
+{
+    const bool readsOn = decoded.What == Outcome::Decodes && file.size() > BmpHeadBytes;
+    return readsOn ? Outcome::ReadError : decoded.What;
 }
 
 // The file with its information header's size field replaced and the header made that long.
@@ -760,7 +783,7 @@ TEST(DecodeBmp, EveryFaultIsNamedOnceAndRefusesARow)
 TEST(DecodeBmp, TheHeadersAndTheLengthAloneDecideEveryRefusal)
 {
     // A reader that has only the headers refuses what decoding the whole file would refuse, with
-    // the same error, or lets it through to be decoded.
+    // the same error, or lets it through to be decoded, and then finds the rest missing.
     std::vector<std::pair<const char*, Bytes>> files;
     for (const ErrorCase& c : ErrorCases())
         files.emplace_back(c.Name, c.File);
@@ -772,9 +795,9 @@ TEST(DecodeBmp, TheHeadersAndTheLengthAloneDecideEveryRefusal)
                        File(Info(65535, 1, 24), {}, Bytes(std::size_t(65535) * 3, 0)));
     for (const auto& [name, file] : files) {
         SCOPED_TRACE(name);
-        const Result layout = LayoutResultOf(file), decoded = DecodeResultOf(file);
-        EXPECT_STREQ(NameOf(layout.What), NameOf(decoded.What));
-        EXPECT_STREQ(FaultNameOf(layout.Fault), FaultNameOf(decoded.Fault));
+        const Result headers = HeadersResultOf(file), decoded = DecodeResultOf(file);
+        EXPECT_STREQ(NameOf(headers.What), NameOf(FromTheHeaders(decoded, file)));
+        EXPECT_STREQ(FaultNameOf(headers.Fault), FaultNameOf(decoded.Fault));
     }
 }
 
@@ -807,15 +830,15 @@ TEST(DecodeBmp, EveryPrefixOfAValidFileDecodesOrFailsCleanly)
     };
     for (const auto& f : files) {
         SCOPED_TRACE(f.Name);
-        const TBmpImage whole = DecodeBmp(f.File.data(), f.File.size());
+        const TBmpImage whole = Decode(f.File);
         const Rows wholePixels = PixelsOf(whole);
         for (std::size_t n = 0; n < f.File.size(); ++n) {
             SCOPED_TRACE("prefix of " + std::to_string(n) + " bytes");
             const Bytes prefix = Prefix(f.File, n);
-            const Result decoded = DecodeResultOf(prefix), layout = LayoutResultOf(prefix);
+            const Result decoded = DecodeResultOf(prefix), headers = HeadersResultOf(prefix);
             const Outcome o = decoded.What;
-            EXPECT_EQ(layout.What, o);
-            EXPECT_STREQ(FaultNameOf(layout.Fault), FaultNameOf(decoded.Fault));
+            EXPECT_EQ(headers.What, FromTheHeaders(decoded, prefix));
+            EXPECT_STREQ(FaultNameOf(headers.Fault), FaultNameOf(decoded.Fault));
             if (n == 0)
                 EXPECT_EQ(o, Outcome::Decodes);
             else if (n < 14)
@@ -833,7 +856,7 @@ TEST(DecodeBmp, EveryPrefixOfAValidFileDecodesOrFailsCleanly)
                 continue;
             // What a prefix decodes to is the whole file's picture, but for RLE pixels that
             // its stream no longer reached, which are black.
-            const TBmpImage image = DecodeBmp(prefix.data(), prefix.size());
+            const TBmpImage image = Decode(prefix);
             ASSERT_EQ(image.Width, whole.Width);
             ASSERT_EQ(image.Height, whole.Height);
             const Rows pixels = PixelsOf(image);
@@ -854,22 +877,11 @@ TEST(DecodeBmp, EveryPrefixOfAValidFileDecodesOrFailsCleanly)
 
 namespace {
 
-// The file decoded as a file is read: its headers first, then the rest from Rest through a stream
-// with a buffer of Capacity bytes.
-TBmpImage DecodeStreamed(const Bytes& file, TByteSource& rest, std::size_t capacity)
-{
-    const std::size_t head = std::min(file.size(), BmpHeadBytes);
-    const TBmpLayout layout = ReadBmpLayout(file.data(), file.size());
-    TBmpStream stream(rest, file.size(), file.data(), head, capacity);
-    return DecodeBmp(layout, stream);
-}
-
-// The file's bytes past its headers, a few at a time, up to Until; there the source ends, or
-// fails.
+// The file's bytes, a few at a time, up to Until; there the source ends, or fails.
 class TBrokenSource final : public TByteSource {
 public:
     TBrokenSource(const Bytes& file, std::size_t until, bool fails)
-        : file_(file), at_(std::min(file.size(), BmpHeadBytes)), until_(until), fails_(fails)
+        : file_(file), at_(0), until_(until), fails_(fails)
     {
     }
     std::size_t ReadSome(std::uint8_t* To, std::size_t Count) override
@@ -961,16 +973,15 @@ TEST(DecodeBmpStreamed, GivesTheInMemoryPictureWhateverTheChunksAndTheBuffer)
         if (file.empty() || DecodeResultOf(file).What != Outcome::Decodes)
             continue;
         SCOPED_TRACE(name);
-        const Bytes whole = DibOf(DecodeBmp(file.data(), file.size()));
+        const Bytes whole = DibOf(Decode(file));
         for (const std::size_t chunk :
              {std::size_t(1), std::size_t(7), std::size_t(4099), SIZE_MAX})
             for (const std::size_t capacity :
                  {std::size_t(0), std::size_t(4099), TBmpStream::DefaultCapacity}) {
                 SCOPED_TRACE("chunks of " + std::to_string(chunk) + ", a buffer of " +
                              std::to_string(capacity));
-                const std::size_t head = std::min(file.size(), BmpHeadBytes);
-                TMemorySource rest(file.data() + head, file.size() - head, chunk);
-                EXPECT_EQ(DibOf(DecodeStreamed(file, rest, capacity)), whole);
+                TMemorySource source(file.data(), file.size(), chunk);
+                EXPECT_EQ(DibOf(DecodeBmp(source, file.size(), capacity)), whole);
             }
     }
 }
@@ -989,9 +1000,9 @@ TEST(DecodeBmpStreamed, AFileThatEndsBeforeItsLengthOrFailsGivesTheReadErrorWher
              until += step)
             for (const bool fails : {false, true}) {
                 SCOPED_TRACE((fails ? "fails at " : "ends at ") + std::to_string(until));
-                TBrokenSource rest(file, until, fails);
+                TBrokenSource source(file, until, fails);
                 EXPECT_STREQ(NameOf(::OutcomeOf([&, &file = file] {
-                                 DecodeStreamed(file, rest, TBmpStream::MinCapacity);
+                                 DecodeBmp(source, file.size(), TBmpStream::MinCapacity);
                              })),
                              NameOf(Outcome::ReadError));
             }
@@ -1035,7 +1046,7 @@ TEST(DecodeBmp, FuzzFindings)
     {
         const Bytes file = File(Info(2112, 25000, 4, BI_RLE4), Table(16), {4, 0x12, 0, 1});
         ASSERT_LT(file.size(), 200u);
-        const TBmpImage image = DecodeBmp(file.data(), file.size());
+        const TBmpImage image = Decode(file);
         ASSERT_EQ(image.Pixels->Width(), 2112);
         ASSERT_EQ(image.Pixels->Height(), 25000);
         const TPixmap& p = *image.Pixels;

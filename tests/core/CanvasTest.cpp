@@ -1,5 +1,5 @@
-// The canvas: colours as pixels, FillRect and Draw with their clipping, on surfaces and on
-// drawings, whose pixels must be those that the same drawing on a surface gives.
+// The canvas: colours as pixels, FillRect and Draw with their clipping, recorded on drawings, whose
+// pixels must be those that the same drawing made plainly, pixel by pixel, gives.
 #include "BmpBuilder.h"
 #include "Graphics.h"
 #include "Platform.h"
@@ -49,6 +49,43 @@ TBitmap PatternBitmap(int w, int h, int shift = 0)
     return bitmap;
 }
 
+// What a drawing of w x h shows once it has been drawn on with Paint, made on a white surface
+// whose rows lie pitch pixels apart.
+template <class Paint>
+Surface Drawn(int w, int h, int pitch, Paint paint)
+{
+    TDrawing drawing(w, h);
+    TCanvas canvas(drawing);
+    paint(canvas);
+    Surface s(w, h, pitch);
+    drawing.Render(s.View());
+    return s;
+}
+
+// The plain way to the pixels of what a canvas draws: each fill and each copy set pixel by pixel
+// on a white surface, in the order they are drawn. The drawing's records are checked against it.
+struct PlainCanvas {
+    Surface& On;
+
+    void FillRect(const TRect& r, TPixel colour)
+    {
+        for (int y = 0; y < On.view.Height; ++y)
+            for (int x = 0; x < On.view.Width; ++x)
+                if (x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom)
+                    On.view.Row(y)[x] = colour;
+    }
+    void Draw(int X, int Y, const TBitmap& bitmap)
+    {
+        const TPixmap* picture = bitmap.Picture().get();
+        for (int y = 0; picture && y < On.view.Height; ++y)
+            for (int x = 0; x < On.view.Width; ++x) {
+                const long long px = (long long)x - X, py = (long long)y - Y;
+                if (px >= 0 && px < picture->Width() && py >= 0 && py < picture->Height())
+                    On.view.Row(y)[x] = picture->At(int(px), int(py));
+            }
+    }
+};
+
 } // namespace
 
 TEST(ColorToPixel, SwapsColorRefIntoTheSurfaceLayoutAndLooksUpSystemColours)
@@ -85,10 +122,11 @@ TEST(CanvasFillRect, FillsTheRectangleWithoutItsRightAndBottomEdgesClippedToTheS
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Surface s(7, 6);
-        TCanvas canvas(s.View());
-        canvas.Brush->Color = TColor(0x000000FF);
-        canvas.FillRect(c.rect);
+        const Surface s = Drawn(7, 6, 9, [&](TCanvas& canvas) {
+            canvas.Brush->Color = TColor(0x000000FF);
+            canvas.FillRect(c.rect);
+        });
+        EXPECT_TRUE(s.BetweenRowsIsWhite());
         for (int y = 0; y < 6; ++y)
             for (int x = 0; x < 7; ++x) {
                 const bool in = x >= c.left && x < c.right && y >= c.top && y < c.bottom;
@@ -99,17 +137,16 @@ TEST(CanvasFillRect, FillsTheRectangleWithoutItsRightAndBottomEdgesClippedToTheS
 
 TEST(CanvasFillRect, ClearBrushDrawsNothing)
 {
-    Surface s(3, 3);
-    TCanvas canvas(s.View());
-    canvas.Brush->Color = clBlack;
-    canvas.Brush->Style = bsClear;
-    canvas.FillRect({0, 0, 3, 3});
+    const Surface s = Drawn(3, 3, 3, [](TCanvas& canvas) {
+        canvas.Brush->Color = clBlack;
+        canvas.Brush->Style = bsClear;
+        canvas.FillRect({0, 0, 3, 3});
+    });
     EXPECT_EQ(s.At(1, 1), White);
 }
 
-// At each edge, just inside and just outside it, and at the extreme positions; on a surface, and
-// on a drawing, whose pixels are then made on one. A picture of 1 × 1 is copied by a path of its
-// own on a surface, which must clip as the copy of any other does.
+// At each edge, just inside and just outside it, and at the extreme positions; a picture of
+// 1 x 1 too, which tiling copies millions of times.
 TEST(CanvasDraw, CopiesThePictureUnscaledAndCutsOffWhatFallsOutside)
 {
     constexpr int Min = std::numeric_limits<int>::min(), Max = std::numeric_limits<int>::max();
@@ -139,33 +176,24 @@ TEST(CanvasDraw, CopiesThePictureUnscaledAndCutsOffWhatFallsOutside)
         const TBitmap picture = PatternBitmap(w, h);
         for (const auto& c : cases) {
             SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h) + ", " + c.name);
-            Surface s(8, 7, 11), drawn(8, 7, 11);
-            TCanvas canvas(s.View());
-            canvas.Draw(c.x, c.y, &picture);
-            TDrawing drawing(8, 7);
-            TCanvas recording(drawing);
-            recording.Draw(c.x, c.y, &picture);
-            drawing.Render(drawn.View());
+            const Surface s =
+                Drawn(8, 7, 11, [&](TCanvas& canvas) { canvas.Draw(c.x, c.y, &picture); });
             for (int y = 0; y < 7; ++y)
                 for (int x = 0; x < 8; ++x) {
                     const long long px = (long long)x - c.x, py = (long long)y - c.y;
                     const bool in = px >= 0 && px < w && py >= 0 && py < h;
                     ASSERT_EQ(s.At(x, y), in ? bmp::Pattern(int(px), int(py)) : White)
                         << x << "," << y;
-                    ASSERT_EQ(drawn.At(x, y), s.At(x, y)) << "drawn, " << x << "," << y;
                 }
             EXPECT_TRUE(s.BetweenRowsIsWhite());
-            EXPECT_TRUE(drawn.BetweenRowsIsWhite());
         }
     }
 }
 
 TEST(CanvasDraw, EmptyBitmapDrawsNothing)
 {
-    Surface s(2, 2);
-    TCanvas canvas(s.View());
     const TBitmap empty;
-    canvas.Draw(0, 0, &empty);
+    const Surface s = Drawn(2, 2, 2, [&](TCanvas& canvas) { canvas.Draw(0, 0, &empty); });
     EXPECT_EQ(s.At(0, 0), White);
     EXPECT_EQ(empty.Width(), 0);
     EXPECT_EQ(empty.Height(), 0);
@@ -179,24 +207,25 @@ TEST(CanvasDraw, AMovedBitmapDrawsWhereItWentAndTheOneItLeftIsEmpty)
         TBitmap to;
         to = std::move(from);
         const TBitmap built(std::move(to));
-        Surface s(3, 3);
-        TCanvas canvas(s.View());
         // The bitmaps moved from are drawn and read on purpose: a move leaves them empty.
-        canvas.Draw(0, 0, &from); // NOLINT(bugprone-use-after-move)
-        canvas.Draw(0, 0, &to);   // NOLINT(bugprone-use-after-move)
-        EXPECT_EQ(s.At(0, 0), White);
-        canvas.Draw(1, 1, &built);
+        // NOLINTNEXTLINE(bugprone-use-after-move)
+        const Surface emptied = Drawn(3, 3, 3, [&](TCanvas& canvas) {
+            canvas.Draw(0, 0, &from); // NOLINT(bugprone-use-after-move)
+            canvas.Draw(0, 0, &to);   // NOLINT(bugprone-use-after-move)
+        });
+        EXPECT_EQ(emptied.At(0, 0), White);
+        const Surface s = Drawn(3, 3, 3, [&](TCanvas& canvas) { canvas.Draw(1, 1, &built); });
         EXPECT_EQ(s.At(1, 1), bmp::Pattern(0, 0));
         EXPECT_EQ(from.Width(), 0);
         EXPECT_EQ(to.Height(), 0);
     }
 }
 
-// A drawing ends with the pixels of a canvas that draws at once, whatever is drawn on it: fills of
-// all or part, pictures over all or part of it or beside it, and copies laid as tiling lays them,
-// whole grids, grids whose last row is short, and rows broken off, out of order, gapped, or
+// A drawing ends with the pixels of the same drawing made plainly, whatever is drawn on it: fills
+// of all or part, pictures over all or part of it or beside it, and copies laid as tiling lays
+// them, whole grids, grids whose last row is short, and rows broken off, out of order, gapped, or
 // continued by another picture.
-TEST(Drawing, EndsWithThePixelsOfACanvasThatDrawsAtOnce)
+TEST(Drawing, EndsWithThePixelsOfThePlainWay)
 {
     constexpr int W = 9, H = 7;
     const TBitmap whole = PatternBitmap(W, H), larger = PatternBitmap(W + 4, H + 3),
@@ -275,25 +304,33 @@ TEST(Drawing, EndsWithThePixelsOfACanvasThatDrawsAtOnce)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Surface made(W, H, W + 2), drawn(W, H, W + 2);
-        TCanvas making(made.View());
+        PlainCanvas plain{made};
         TDrawing drawing(W, H);
-        TCanvas recording(drawing);
-        for (TCanvas* canvas : {&making, &recording}) {
-            TColor colour = TColor(0x00102030);
-            for (const Step& step : c.steps) {
-                canvas->Brush->Color = colour = TColor(colour + 0x00010101);
-                canvas->Brush->Style = step.op == FillAllClear ? bsClear : bsSolid;
-                switch (step.op) {
-                case FillAll:
-                case FillAllClear: canvas->FillRect({-1, 0, W + 3, H}); break;
-                case FillPart: canvas->FillRect({1, 1, 5, 4}); break;
-                case DrawWhole: canvas->Draw(0, 0, &whole); break;
-                case DrawLarger: canvas->Draw(step.x, step.y, &larger); break;
-                case DrawEmpty: canvas->Draw(0, 0, &empty); break;
-                case Copy: canvas->Draw(step.x, step.y, &part); break;
-                case CopyOther: canvas->Draw(step.x, step.y, &other); break;
-                case CopyOne: canvas->Draw(step.x, step.y, &one); break;
-                }
+        TCanvas canvas(drawing);
+        TColor colour = TColor(0x00102030);
+        for (const Step& step : c.steps) {
+            canvas.Brush->Color = colour = TColor(colour + 0x00010101);
+            canvas.Brush->Style = step.op == FillAllClear ? bsClear : bsSolid;
+            // The same on both, the plain way's colour the pixel the brush's colour is.
+            const auto fill = [&](const TRect& r) {
+                canvas.FillRect(r);
+                if (step.op != FillAllClear)
+                    plain.FillRect(r, ColorToPixel(colour));
+            };
+            const auto draw = [&](int x, int y, const TBitmap& bitmap) {
+                canvas.Draw(x, y, &bitmap);
+                plain.Draw(x, y, bitmap);
+            };
+            switch (step.op) {
+            case FillAll:
+            case FillAllClear: fill({-1, 0, W + 3, H}); break;
+            case FillPart: fill({1, 1, 5, 4}); break;
+            case DrawWhole: draw(0, 0, whole); break;
+            case DrawLarger: draw(step.x, step.y, larger); break;
+            case DrawEmpty: draw(0, 0, empty); break;
+            case Copy: draw(step.x, step.y, part); break;
+            case CopyOther: draw(step.x, step.y, other); break;
+            case CopyOne: draw(step.x, step.y, one); break;
             }
         }
         drawing.Render(drawn.View());
@@ -304,10 +341,10 @@ TEST(Drawing, EndsWithThePixelsOfACanvasThatDrawsAtOnce)
     }
 }
 
-// What the window paints: copies laid as tiling lays them are one operation, which the system
-// paints with one brush, and an operation that covers the whole drawing leaves nothing before it,
-// so that nothing is painted twice.
-TEST(Drawing, KeepsTilingAsOneOperationAndDropsWhatIsCoveredWhole)
+// What the window paints: copies laid as tiling lays them are one record, with the rows laid and
+// the last row as the two rectangles they cover, which the system paints with one brush; and a
+// record that covers the whole drawing leaves none before it, so that nothing is painted twice.
+TEST(Drawing, KeepsTilingAsOneRecordAndDropsWhatIsCoveredWhole)
 {
     const TBitmap tile = PatternBitmap(3, 2), one = PatternBitmap(1, 1),
                   large = PatternBitmap(64, 64);
@@ -315,13 +352,18 @@ TEST(Drawing, KeepsTilingAsOneOperationAndDropsWhatIsCoveredWhole)
         const char* name;
         const TBitmap* picture;
         int W, H;
-        int columns, rows, last; // the copies as the one operation holds them
+        std::vector<TRect> covered;
     } cases[] = {
-        {"3 x 2 on 10 x 7", &tile, 10, 7, 4, 3, 4},
-        {"1 x 1 on 40 x 30", &one, 40, 30, 40, 29, 40},
-        {"one row", &tile, 10, 2, 0, 0, 4},
+        // The last column and the last row reach past the drawing, as they were drawn.
+        {"3 x 2 on 10 x 7", &tile, 10, 7, {{0, 0, 12, 6}, {0, 6, 12, 8}}},
+        {"1 x 1 on 40 x 30", &one, 40, 30, {{0, 0, 40, 29}, {0, 29, 40, 30}}},
+        {"one row", &tile, 10, 2, {{0, 0, 12, 2}}},
         // A drawing holds no pixels: a screen beyond the ceiling of a picture's has one too.
-        {"64 x 64 on a screen of 10240 x 8192", &large, 10240, 8192, 160, 127, 160},
+        {"64 x 64 on a screen of 10240 x 8192",
+         &large,
+         10240,
+         8192,
+         {{0, 0, 10240, 8128}, {0, 8128, 10240, 8192}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -331,24 +373,40 @@ TEST(Drawing, KeepsTilingAsOneOperationAndDropsWhatIsCoveredWhole)
         canvas.FillRect({0, 0, c.W, c.H});
         ComposeWallpaper(&canvas, c.W, c.H, c.picture, c.picture->Width(), c.picture->Height(),
                          wpTile);
-        ASSERT_EQ(drawing.Count(), 2u); // the fill, then the copies
-        const TDrawing::TOperation& copies = drawing[1];
-        EXPECT_EQ(copies.Columns, c.columns);
-        EXPECT_EQ(copies.Rows, c.rows);
-        EXPECT_EQ((copies.Next - copies.X) / c.picture->Width(), c.last);
+        ASSERT_EQ(drawing.Records().size(), 2u); // the fill, then the copies
+        const auto* copies = std::get_if<TDrawing::TCopies>(&drawing.Records()[1]);
+        ASSERT_NE(copies, nullptr);
+        EXPECT_EQ(copies->Picture, c.picture->Picture());
+        EXPECT_EQ(copies->X, 0);
+        EXPECT_EQ(copies->Y, 0);
+        ASSERT_EQ(copies->Count, int(c.covered.size()));
+        for (int i = 0; i < copies->Count; ++i) {
+            const TRect& r = copies->Rects[i];
+            const TRect& want = c.covered[std::size_t(i)];
+            EXPECT_EQ(std::vector<int>({r.Left, r.Top, r.Right, r.Bottom}),
+                      std::vector<int>({want.Left, want.Top, want.Right, want.Bottom}))
+                << "rectangle " << i;
+        }
     }
     TDrawing drawing(5, 4);
     TCanvas canvas(drawing);
-    EXPECT_EQ(drawing.Count(), 1u); // a new drawing's white
+    ASSERT_EQ(drawing.Records().size(), 1u); // a new drawing's white
     canvas.Draw(1, 1, &tile);
-    canvas.Brush->Color = clBlack;
+    canvas.Brush->Color = TColor(0x00336699);
     canvas.FillRect({-1, -1, 6, 5});
-    ASSERT_EQ(drawing.Count(), 1u);
-    EXPECT_EQ(drawing[0].Picture, nullptr);
+    ASSERT_EQ(drawing.Records().size(), 1u);
+    const auto* fill = std::get_if<TDrawing::TFill>(drawing.Records().data());
+    ASSERT_NE(fill, nullptr);
+    EXPECT_EQ(fill->Colour, 0x00996633u);
+    EXPECT_EQ(
+        std::vector<int>({fill->Rect.Left, fill->Rect.Top, fill->Rect.Right, fill->Rect.Bottom}),
+        std::vector<int>({0, 0, 5, 4}));
     const TBitmap whole = PatternBitmap(5, 4);
     canvas.Draw(0, 0, &whole);
-    ASSERT_EQ(drawing.Count(), 1u);
-    EXPECT_EQ(drawing[0].Picture, whole.Picture());
+    ASSERT_EQ(drawing.Records().size(), 1u);
+    const auto* copy = std::get_if<TDrawing::TCopies>(drawing.Records().data());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->Picture, whole.Picture());
 }
 
 // The drawing keeps the picture: it shows the same once the bitmap is gone.

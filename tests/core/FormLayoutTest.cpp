@@ -1,6 +1,7 @@
 // The form layout's text: the objects and properties that the parser makes of it, and what it
 // refuses. Applying a layout to a form is tested with the Win32 class library (tests/win).
 #include "BadLayouts.h"
+#include "RowName.h"
 #include "FormLayout.h"
 #include "SysUtils.h"
 
@@ -126,8 +127,6 @@ TEST_P(FormLayoutTextError, IsAReadErrorNamingTheLineAndTheFault)
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, FormLayoutTextError, ::testing::ValuesIn(layouts::BadTexts),
-                         [](const ::testing::TestParamInfo<TBadLayout>& info) {
-                             return std::string(info.param.Name);
-                         });
+                         RowName());
 
 } // namespace

@@ -5,6 +5,7 @@
 // gives what the decoder does instead, and the comment above it why. Natively only: convert runs
 // on the build's machine, and the Windows build's tests run in Wine.
 #include "BmpDecoder.h"
+#include "RowName.h"
 #include "Graphics.h"
 #include "TempFolder.h"
 
@@ -260,7 +261,6 @@ TEST_P(ImageMagickFile, DecodesToImageMagicksReadingOrIsRefusedForItsReason)
     EXPECT_EQ(Differences(Load(file), theirs), "") << "the decoder's against ImageMagick's";
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, ImageMagickFile, ::testing::ValuesIn(Cases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Forms, ImageMagickFile, ::testing::ValuesIn(Cases), RowName());
 
 } // namespace

@@ -83,43 +83,35 @@ bmp::Bytes TopDown(int w, int h)
     return file;
 }
 
-// A composition made twice: on a white surface at once, and on a drawing whose pixels are then
-// made, as the window's are from an image's drawing.
+// A composition on a drawing, whose pixels are then made, as the window's are from an image's
+// drawing.
 struct Composed {
-    TPixelBuffer buffer, drawn;
+    TPixelBuffer drawn;
     TPixel desktop = ColorToPixel(clBackground);
 
     // Composes a pattern picture of w × h (a negative h stores it top down) on a white W × H.
     Composed(int W, int H, int w, int h, TWallpaperPlacement placement)
-        : buffer(TPixelBuffer::Allocate(W, H)), drawn(TPixelBuffer::Allocate(W, H))
+        : drawn(TPixelBuffer::Allocate(W, H))
     {
-        const TSurface s = buffer.View();
-        for (int y = 0; y < H; ++y)
-            std::fill(s.Row(y), s.Row(y) + W, White);
         TBitmap picture;
         if (w != 0 || h != 0) {
             const bmp::Bytes file = h < 0 ? TopDown(w, -h) : bmp::Rgb24(w, h, bmp::Pattern);
             picture.LoadFromBytes(file.data(), file.size());
         }
-        TCanvas canvas(s);
-        ComposeWallpaper(&canvas, W, H, &picture, picture.Width(), picture.Height(), placement);
         TDrawing drawing(W, H);
-        TCanvas recording(drawing);
-        ComposeWallpaper(&recording, W, H, &picture, picture.Width(), picture.Height(), placement);
+        TCanvas canvas(drawing);
+        ComposeWallpaper(&canvas, W, H, &picture, picture.Width(), picture.Height(), placement);
         drawing.Render(drawn.View());
     }
 
-    // Every pixel of both against model(x, y).
+    // Every pixel against model(x, y).
     template <class Model>
     void Expect(const Model& model) const
     {
-        for (const TPixelBuffer* pixels : {&buffer, &drawn}) {
-            SCOPED_TRACE(pixels == &buffer ? "on a surface" : "on a drawing");
-            const TSurface s = pixels->View();
-            for (int y = 0; y < s.Height; ++y)
-                for (int x = 0; x < s.Width; ++x)
-                    ASSERT_EQ(s.Row(y)[x], model(x, y)) << "at " << x << "," << y;
-        }
+        const TSurface s = drawn.View();
+        for (int y = 0; y < s.Height; ++y)
+            for (int x = 0; x < s.Width; ++x)
+                ASSERT_EQ(s.Row(y)[x], model(x, y)) << "at " << x << "," << y;
     }
 };
 
@@ -181,15 +173,15 @@ TEST(ComposeWallpaper, TilingAPictureWithoutPixelsShowsTheDesktopColourAndEnds)
     centredEmpty.Expect([&](int, int) { return centredEmpty.desktop; });
 }
 
-// The surface is a view of no pixels over memory of 4 × 4: whatever the compositor wrote would show
-// there, where the null pixels of a buffer of no pixels would only crash.
-TEST(ComposeWallpaper, ASurfaceWithNoPixelsIsLeftAlone)
+// The drawing's pixels are made on a view of none over memory of 4 × 4: whatever was drawn would
+// show there, where the null pixels of a buffer of no pixels would only crash.
+TEST(ComposeWallpaper, ADrawingWithNoPixelsShowsNone)
 {
     const struct {
         const char* name;
         int W, H;
     } surfaces[] = {{"0 x 0", 0, 0}, {"no columns", 0, 4}, {"no rows", 4, 0}};
-    TBitmap pictures[2]; // 3 × 3, and 1 × 1, which the canvas draws by a path of its own
+    TBitmap pictures[2]; // 3 × 3, and 1 × 1, which tiling copies once for every pixel
     const bmp::Bytes three = bmp::Rgb24(3, 3, bmp::Pattern), one = bmp::Rgb24(1, 1, bmp::Pattern);
     pictures[0].LoadFromBytes(three.data(), three.size());
     pictures[1].LoadFromBytes(one.data(), one.size());
@@ -200,9 +192,11 @@ TEST(ComposeWallpaper, ASurfaceWithNoPixelsIsLeftAlone)
                              " x " + std::to_string(picture.Height()) +
                              (placement == wpCentre ? ", centred" : ", tiled"));
                 std::vector<TPixel> memory(16, White);
-                TCanvas canvas(TSurface{memory.data(), surface.W, surface.H, 4});
+                TDrawing drawing(surface.W, surface.H);
+                TCanvas canvas(drawing);
                 ComposeWallpaper(&canvas, surface.W, surface.H, &picture, picture.Width(),
                                  picture.Height(), placement);
+                drawing.Render(TSurface{memory.data(), surface.W, surface.H, 4});
                 EXPECT_EQ(memory, std::vector<TPixel>(16, White));
             }
 }

@@ -1,6 +1,7 @@
 // zandrel after a complete set-up: the picture it covers the screen with, the window that covers
 // it, and the input that ends the run or leaves the cover up.
 #include "ZandrelRun_win.h"
+#include "RowName.h"
 
 #include <gtest/gtest.h>
 
@@ -292,8 +293,7 @@ const PictureCase Pictures[] = {
      false, nullptr, true},
 };
 
-INSTANTIATE_TEST_SUITE_P(Wallpapers, PictureTest, ::testing::ValuesIn(Pictures),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Wallpapers, PictureTest, ::testing::ValuesIn(Pictures), RowName());
 
 class CoverTest : public ZandrelTest, public ::testing::WithParamInterface<PictureCase> {};
 
@@ -356,8 +356,7 @@ TEST_P(CoverTest, StaysAboveLaterWindowsAndRepaintsWhatWasHidAndWhatTheSystemAsk
 // y = 200 cross the part painted again.
 const PictureCase Covers[] = {{"centred", 641, 480, L"0"}, {"tiled", 300, 200, L"1"}};
 
-INSTANTIATE_TEST_SUITE_P(Pictures, CoverTest, ::testing::ValuesIn(Covers),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Pictures, CoverTest, ::testing::ValuesIn(Covers), RowName());
 
 // -----------------------------------------------------------------------------------------------
 
@@ -466,8 +465,7 @@ const InputCase Ignored[] = {
      [] { Press(Button::Left); }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Input, IgnoredInputTest, ::testing::ValuesIn(Ignored),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Input, IgnoredInputTest, ::testing::ValuesIn(Ignored), RowName());
 
 class DismissingKeyTest : public DismissalTest, public ::testing::WithParamInterface<InputCase> {};
 
@@ -489,8 +487,7 @@ const InputCase Dismissing[] = {
     {"letter_Q", nullptr, 0, [] { Tap('Q'); }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Keys, DismissingKeyTest, ::testing::ValuesIn(Dismissing),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Keys, DismissingKeyTest, ::testing::ValuesIn(Dismissing), RowName());
 
 // While the left button is held after a press on the cover, Tab is not taken as a dialog key.
 TEST_F(DismissalTest, TabEndsTheRunWhileTheLeftButtonIsHeld)

@@ -1,6 +1,7 @@
 // zandrel when a setting or the wallpaper file cannot be read: one error box over a hidden cursor,
 // then the form as it was stored, which a click or a key ends like the cover.
 #include "ZandrelRun_win.h"
+#include "RowName.h"
 
 #include <gtest/gtest.h>
 
@@ -449,7 +450,6 @@ const ErrorCase Errors[] = {
      Dismiss::ClickOffImage, true},
 };
 
-INSTANTIATE_TEST_SUITE_P(Failures, ErrorBoxTest, ::testing::ValuesIn(Errors),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Failures, ErrorBoxTest, ::testing::ValuesIn(Errors), RowName());
 
 } // namespace

@@ -3,6 +3,7 @@
 // from before Application has been made, and on a desktop that refuses the application window
 // (zandrel_refused).
 #include "ZandrelRun_win.h"
+#include "RowName.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +83,6 @@ const StartUpFailureCase Cases[] = {
      "zandrel_refused"},
 };
 
-INSTANTIATE_TEST_SUITE_P(StartUp, StartUpFailureTest, ::testing::ValuesIn(Cases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(StartUp, StartUpFailureTest, ::testing::ValuesIn(Cases), RowName());
 
 } // namespace

@@ -27,9 +27,9 @@ public:
             info.bmiHeader.biCompression = BI_RGB; // 0x00RRGGBB, the top byte unused
             void* bits = nullptr;
             bitmap_ =
-                TGdiObject(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+                TBitmapHandle(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
             if (!bitmap_ || !bits)
-                throw EOutOfResources(TFixedMessage{Consts::SOutOfResources});
+                throw EOutOfResources(Consts::SOutOfResources);
             surface_ = TSurface{static_cast<TPixel*>(bits), Width, Height, Width};
         }
         dc_ = TMemoryDC(CreateCompatibleDC(nullptr));
@@ -49,7 +49,7 @@ public:
     HDC DC() const { return dc_.get(); }
 
 private:
-    TGdiObject bitmap_;
+    TBitmapHandle bitmap_;
     TMemoryDC dc_;
     TSelection previous_; // put back before the bitmap and the DC go
     TSurface surface_;

@@ -44,16 +44,16 @@ Outcome OutcomeOf(Read read, const std::string& path = {})
         EXPECT_EQ(e.Message(), Format(Consts::SFOpenError, path));
         return Outcome::OpenError;
     } catch (const EReadError& e) {
-        EXPECT_EQ(e.Message(), Consts::SReadError);
+        EXPECT_EQ(e.Message(), Consts::SReadError.Text);
         return Outcome::ReadError;
     } catch (const EStreamError& e) {
-        EXPECT_EQ(e.Message(), Consts::SMemoryStreamError);
+        EXPECT_EQ(e.Message(), Consts::SMemoryStreamError.Text);
         return Outcome::StreamError;
     } catch (const EInvalidGraphic& e) {
-        EXPECT_EQ(e.Message(), Consts::SInvalidBitmap);
+        EXPECT_EQ(e.Message(), Consts::SInvalidBitmap.Text);
         return Outcome::InvalidGraphic;
     } catch (const EOutOfResources& e) {
-        EXPECT_EQ(e.Message(), Consts::SOutOfResources);
+        EXPECT_EQ(e.Message(), Consts::SOutOfResources.Text);
         return Outcome::OutOfResources;
     } catch (const Exception& e) {
         ADD_FAILURE() << "raised " << e.Message();

@@ -3,6 +3,7 @@
 // reaches the system folder that the desktop sees, and the thread's later opens are sent to
 // SysWOW64 again.
 #include "Platform.h"
+#include "RowName.h"
 #include "SysUtils.h"
 #include "WideStrUtils.h"
 
@@ -121,6 +122,6 @@ INSTANTIATE_TEST_SUITE_P(
                       TDeviceName{"NulWithAnExtensionInAFolder", "C:\\windows\\nul.bmp"},
                       // The host's own devices, which Wine shows on drive Z:.
                       TDeviceName{"HostCharacterDevice", "Z:\\dev\\zero"}),
-    [](const ::testing::TestParamInfo<TDeviceName>& info) { return std::string(info.param.Name); });
+    RowName());
 
 } // namespace

@@ -1,6 +1,7 @@
 // The form layout reader: the program's own layout applied to a form with the program's published
 // names, and what a form refuses. What the parser refuses is tested natively (tests/core).
 #include "BadLayouts.h"
+#include "RowName.h"
 #include "ExtCtrls.h"
 #include "FormResource.h"
 #include "Forms.h"
@@ -111,9 +112,7 @@ TEST_P(FormLayoutError, IsAReadErrorNamingTheLineAndTheFault)
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, FormLayoutError, ::testing::ValuesIn(layouts::BadReadings),
-                         [](const ::testing::TestParamInfo<TBadLayout>& info) {
-                             return std::string(info.param.Name);
-                         });
+                         RowName());
 
 // The reader knows the names without <windows.h>: they must be the system's numbers.
 TEST(FormLayout, ColourAndCharacterSetNamesAreTheSystemsNumbers)

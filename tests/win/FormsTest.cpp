@@ -1,6 +1,7 @@
 // Forms and the application: how a form is created, its window, geometry and events, the
 // application window, the error box, and what happens to an exception from a window's handler.
 #include "WinTest.h"
+#include "RowName.h"
 
 #include "ExtCtrls.h"
 #include "ImportPatch_win.h"
@@ -308,7 +309,7 @@ struct THeldFixture {
 };
 
 constexpr RECT Stored{30, 40, 30 + 200, 40 + 100};
-constexpr RECT Held{0, 0, 640, 480};
+constexpr RECT HeldBoundsRect{0, 0, 640, 480};
 
 struct THeldCase {
     const char* Name;
@@ -331,7 +332,7 @@ TEST_P(HeldBounds, AHiddenWindowNobodyHoldsMovesOnceWhenSomeoneCanTell)
     f.Form->SetTop(f.Form->Left());
     f.Form->SetWidth(640);
     f.Form->SetHeight(480);
-    EXPECT_TRUE(Is(BoundsOf(*f.Form), Held)) << "the bounds read back at once";
+    EXPECT_TRUE(Is(BoundsOf(*f.Form), HeldBoundsRect)) << "the bounds read back at once";
     EXPECT_TRUE(Is(WindowRect(f.Window), Stored));
     EXPECT_EQ(counter.Moves(), 0);
 
@@ -344,15 +345,16 @@ TEST_P(HeldBounds, AHiddenWindowNobodyHoldsMovesOnceWhenSomeoneCanTell)
 INSTANTIATE_TEST_SUITE_P(
     Telling, HeldBounds,
     ::testing::Values(
-        THeldCase{"HandleTaken", [](THeldFixture& f) { f.Form->Handle(); }, Held},
-        THeldCase{"ShownByAnother", [](THeldFixture& f) { ShowWindow(f.Window, SW_SHOWNA); }, Held},
+        THeldCase{"HandleTaken", [](THeldFixture& f) { f.Form->Handle(); }, HeldBoundsRect},
+        THeldCase{"ShownByAnother", [](THeldFixture& f) { ShowWindow(f.Window, SW_SHOWNA); },
+                  HeldBoundsRect},
         THeldCase{"ShownWithoutWindowPosChanging",
                   [](THeldFixture& f) {
                       SetWindowPos(f.Window, nullptr, 0, 0, 0, 0,
                                    SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE |
                                        SWP_SHOWWINDOW | SWP_NOSENDCHANGING);
                   },
-                  Held},
+                  HeldBoundsRect},
         // What another's move gives wins, as it comes after the bounds.
         THeldCase{"MovedByAnother",
                   [](THeldFixture& f) {
@@ -376,8 +378,8 @@ INSTANTIATE_TEST_SUITE_P(
                       f.Form->OnClick = nullptr;
                       EXPECT_EQ(clicks, 1);
                   },
-                  Held}),
-    [](const ::testing::TestParamInfo<THeldCase>& info) { return std::string(info.param.Name); });
+                  HeldBoundsRect}),
+    RowName());
 
 TEST(HeldBoundsShown, AWindowShownMovesAtOnceWhoeverShowedIt)
 {
@@ -526,15 +528,15 @@ Text Repeated(const Text& Part, int Times)
 const std::string LongMessage = Repeated<std::string>("ﾒﾓﾘ", 400);
 const std::wstring LongShown = Repeated<std::wstring>(L"ﾒﾓﾘ", 400) + L".";
 
-INSTANTIATE_TEST_SUITE_P(
-    Messages, ErrorBox,
-    ::testing::Values(TErrorText{"Plain", "abc", L"abc."},
-                      TErrorText{"EndingInAPeriod", "done.", L"done.."},
-                      TErrorText{"Empty", "", L"."},
-                      TErrorText{"Japanese", "ﾌｧｲﾙ Z:\\壁紙.bmp は開けません",
-                                 L"ﾌｧｲﾙ Z:\\壁紙.bmp は開けません."},
-                      TErrorText{"Long", LongMessage.c_str(), LongShown.c_str()}),
-    [](const ::testing::TestParamInfo<TErrorText>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Messages, ErrorBox,
+                         ::testing::Values(TErrorText{"Plain", "abc", L"abc."},
+                                           TErrorText{"EndingInAPeriod", "done.", L"done.."},
+                                           TErrorText{"Empty", "", L"."},
+                                           TErrorText{"Japanese", "ﾌｧｲﾙ Z:\\壁紙.bmp は開けません",
+                                                      L"ﾌｧｲﾙ Z:\\壁紙.bmp は開けません."},
+                                           TErrorText{"Long", LongMessage.c_str(),
+                                                      LongShown.c_str()}),
+                         RowName());
 
 // This executable's import of MessageBoxW pointed at a recorder for the life of the object, which
 // runs AtTheCall and then the real function. The box's own code disables its owner before it makes
@@ -725,7 +727,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "Image Image "},
         TClickCase{
             "OnAHiddenImage", {{WM_LBUTTONDOWN, 60, 30}, {WM_LBUTTONUP, 60, 30}}, "Form ", true}),
-    [](const ::testing::TestParamInfo<TClickCase>& info) { return std::string(info.param.Name); });
+    RowName());
 
 // Sets the thread's view of the modifier keys for the life of the object.
 class TThreadModifiers {
@@ -803,7 +805,7 @@ INSTANTIATE_TEST_SUITE_P(
         TKeyCase{"Letter", WM_KEYDOWN, 'A', {}, false, false, true},
         TKeyCase{"Alt", WM_SYSKEYDOWN, VK_MENU, {}, true, false, true},
         TKeyCase{"F10", WM_SYSKEYDOWN, VK_F10, {}, false, false, true}),
-    [](const ::testing::TestParamInfo<TKeyCase>& info) { return std::string(info.param.Name); });
+    RowName());
 
 struct TThrown {
     const char* Name;
@@ -845,7 +847,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TThrown{"OutOfMemory", [] { throw std::bad_alloc(); }, L"ﾒﾓﾘが足りません."},
                       TThrown{"EAbortIsSilent", [] { throw EAbort("quiet"); }, nullptr},
                       TThrown{"AnythingElse", [] { throw 42; }, L"Unknown exception."}),
-    [](const ::testing::TestParamInfo<TThrown>& info) { return std::string(info.param.Name); });
+    RowName());
 
 TEST(WindowProcedureBarrierCapture, TheReportCancelsAMouseCapture)
 {

@@ -83,7 +83,7 @@ TEST(Image, ASideBeyondTheDrawingsLimitIsEOutOfResourcesAndLeavesNoPicture)
                                   << " picture was made";
         } catch (const EOutOfResources& e) {
             EXPECT_FALSE(row.Made);
-            EXPECT_EQ(e.Message(), Consts::SOutOfResources);
+            EXPECT_EQ(e.Message(), Consts::SOutOfResources.Text);
         }
         EXPECT_EQ(image.Picture() != nullptr, row.Made);
         image.SetBounds(0, 0, 4, 4);
@@ -492,7 +492,7 @@ TEST(ImagePaint, PaintsADrawingLargerThanAnyPicture)
     canvas.Brush->Color = TColor(0x00336699);
     canvas.FillRect(TRect{0, 0, 10240, 8192});
     canvas.Draw((10240 - 40) / 2, (8192 - 30) / 2, &picture);
-    ASSERT_EQ(drawing.Count(), 2u);
+    ASSERT_EQ(drawing.Records().size(), 2u);
 
     // The target shows (5080, 4051) to (5160, 4111) of the drawing.
     const TDibSection target(80, 60);

@@ -4,6 +4,9 @@
 // with the form as far as its creation got.
 #include "AllocationFailure.h"
 #include "BmpBuilder.h"
+#include "BmpDecoder.h"
+#include "ByteSource.h"
+#include "Consts.h"
 #include "SavedRegistryValue_win.h"
 #include "WinTest.h"
 
@@ -17,7 +20,9 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 #include <typeinfo>
@@ -372,21 +377,74 @@ TEST(PictureMemory, IsEOutOfResourcesOnceTheFileIsReadAndAReadErrorComesFirst)
     // 8192 x 7000 as an RLE stream of a few bytes: 219 MiB of pixels at 32 bits.
     const bmp::Bytes file =
         bmp::File(bmp::Info(8192, 7000, 8, BI_RLE8), bmp::Bytes(256 * 4, 0x40), {2, 7, 0, 0, 0, 1});
-    const std::size_t head = BmpHeadBytes;
     const TAddressSpaceTaken taken;
     for (const std::size_t claimed : {file.size(), file.size() + 100}) {
         SCOPED_TRACE(claimed == file.size() ? "the whole file" : "a file that ends early");
-        const TBmpLayout layout = ReadBmpLayout(file.data(), claimed);
-        TMemorySource rest(file.data() + head, file.size() - head);
-        TBmpStream stream(rest, claimed, file.data(), head);
+        TMemorySource source(file.data(), file.size());
         try {
-            DecodeBmp(layout, stream);
+            DecodeBmp(source, claimed);
             ADD_FAILURE() << "the picture was made";
         } catch (const EReadError&) {
             EXPECT_NE(claimed, file.size());
         } catch (const EOutOfResources&) {
             EXPECT_EQ(claimed, file.size());
         }
+    }
+}
+
+// The bytes of a file, up to where the source ends, and with them the memory: from there on every
+// allocation fails.
+class TSourceEndingWithTheMemory final : public TByteSource {
+public:
+    TSourceEndingWithTheMemory(const std::uint8_t* Data, std::size_t Size) : bytes_(Data, Size) {}
+    std::size_t ReadSome(std::uint8_t* To, std::size_t Count) override
+    {
+        const std::size_t got = bytes_.ReadSome(To, Count);
+        if (got == 0)
+            allocation::FailFrom(0);
+        return got;
+    }
+
+private:
+    TMemorySource bytes_;
+};
+
+// With no memory left, a read error is still the read error, with its text: a file too short for
+// its file header read with no memory from the start, and one that ends inside its colour table,
+// the memory running out as it ends.
+TEST(NoMemory, AReadErrorIsStillTheReadError)
+{
+    const bmp::Bytes indexed =
+        bmp::File(bmp::Info(4, 4, 8), bmp::Bytes(256 * 4, 0x40), bmp::Bytes(16, 1));
+    const struct {
+        const char* Name;
+        std::function<void()> Read;
+    } cases[] = {
+        {"a file of 5 bytes",
+         [&] {
+             TBitmap bitmap;
+             allocation::FailFrom(0);
+             bitmap.LoadFromBytes(indexed.data(), 5);
+         }},
+        {"a file that ends inside its colour table",
+         [&] {
+             TSourceEndingWithTheMemory source(indexed.data(), 100);
+             DecodeBmp(source, indexed.size());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::string raised = "nothing";
+        try {
+            c.Read();
+        } catch (const EReadError& e) {
+            raised = "EReadError";
+            EXPECT_STREQ(e.what(), Consts::SReadError.Text);
+        } catch (const std::exception& e) {
+            raised = typeid(e).name();
+        }
+        allocation::Disarm();
+        EXPECT_EQ(raised, "EReadError");
     }
 }
 

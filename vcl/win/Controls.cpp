@@ -374,15 +374,9 @@ void TWinControl::WndProc(TMessage& Message)
         Message.Result = 1; // WM_PAINT paints every pixel
         return;
     case WM_PAINT: {
-        PAINTSTRUCT paint{};
-        const HDC dc = BeginPaint(WindowHandle(), &paint);
-        struct TEndPaint {
-            HWND Window;
-            PAINTSTRUCT* Paint;
-            ~TEndPaint() { EndPaint(Window, Paint); }
-        } endPaint{WindowHandle(), &paint};
-        if (dc)
-            PaintHandler(dc, paint.rcPaint);
+        const TPaintDC paint(WindowHandle());
+        if (paint.get())
+            PaintHandler(paint.get(), paint.Update());
         return;
     }
     case WM_PRINTCLIENT: PaintHandler(reinterpret_cast<HDC>(Message.WParam), ClientArea()); return;

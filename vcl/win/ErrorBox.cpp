@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 #include <vector>
 
 namespace {
@@ -101,4 +102,19 @@ void ShowErrorBox(HWND Owner, const char* Message, const wchar_t* Caption)
     disabled.EnableAgain();
     if (active && IsWindow(active))
         SetActiveWindow(active);
+}
+
+const wchar_t* ModuleTitle(TBoxText& Text)
+{
+    const std::size_t room = Text.Reserve(32768);
+    const DWORD length = GetModuleFileNameW(nullptr, Text.Data(), DWORD(room));
+    if (length == 0 || length >= room)
+        return nullptr;
+    wchar_t* name = Text.Data();
+    for (wchar_t* c = name; *c; ++c)
+        if (*c == L'\\' || *c == L'/')
+            name = c + 1;
+    if (wchar_t* dot = std::wcsrchr(name, L'.'))
+        *dot = L'\0';
+    return name;
 }

@@ -36,3 +36,9 @@ private:
 // disabled by the box itself, the others before it); the window that was active is active again
 // after it. A message too long for the memory there is is cut.
 void ShowErrorBox(HWND Owner, const char* Message, const wchar_t* Caption);
+
+// The executable's file name without its extension, in Text: the title of the application window
+// until the program sets one, and the caption of an error box that no application window names.
+// Null when the path cannot be had or does not fit in the room that Text finds. Needs no memory
+// from operator new.
+const wchar_t* ModuleTitle(TBoxText& Text);

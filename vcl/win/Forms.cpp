@@ -9,26 +9,10 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cwchar>
 #include <iterator>
 #include <new>
 
 namespace {
-
-// The provisional title: the executable's file name without its extension.
-std::string ModuleTitle()
-{
-    std::u16string path(32768, u'\0');
-    path.resize(GetModuleFileNameW(nullptr, WideChars(path), DWORD(path.size())));
-    std::string name = UTF8Encode(path);
-    const std::size_t slash = name.find_last_of("\\/");
-    if (slash != std::string::npos)
-        name.erase(0, slash + 1);
-    const std::size_t dot = name.find_last_of('.');
-    if (dot != std::string::npos)
-        name.erase(dot);
-    return name;
-}
 
 // The shutdown that Run registers for the process's exit: the forms leave the screen, then they
 // are destroyed with their windows. The application window goes later, with Application.
@@ -55,20 +39,8 @@ void FreeApplication()
 // the entry point's box, with exit code 0.
 [[noreturn]] void EndWithoutApplication(const char* Message)
 {
-    TBoxText path;
-    const std::size_t room = path.Reserve(32768);
-    const DWORD length = GetModuleFileNameW(nullptr, path.Data(), DWORD(room));
-    const wchar_t* title = nullptr;
-    if (length > 0 && length < room) {
-        wchar_t* name = path.Data();
-        for (wchar_t* c = name; *c; ++c)
-            if (*c == L'\\' || *c == L'/')
-                name = c + 1;
-        if (wchar_t* dot = std::wcsrchr(name, L'.'))
-            *dot = L'\0';
-        title = name;
-    }
-    ShowErrorBox(nullptr, Message, title);
+    TBoxText title;
+    ShowErrorBox(nullptr, Message, ModuleTitle(title));
     std::exit(0);
 }
 
@@ -257,7 +229,9 @@ void TApplication::CreateParams(TCreateParams& Params)
 {
     Params.WinClassName = "TApplication";
     Params.ClassIcon = icon_;
-    Params.Caption = ModuleTitle();
+    TBoxText title;
+    const wchar_t* name = ModuleTitle(title);
+    Params.Caption = name ? UTF8Encode(reinterpret_cast<const char16_t*>(name)) : std::string();
     // A visible window with a caption but no size: the program's taskbar entry, which nobody
     // sees on the screen itself.
     Params.Style =
