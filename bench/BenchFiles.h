@@ -137,6 +137,32 @@ inline bmp::Bytes Rle8(int width, int height)
     return bmp::File(h.Bytes40(), Palette256(), pixels);
 }
 
+// 8 bits, BI_RLE8, of a picture far larger than a screen in a file of a few hundred KiB: runs of
+// 255 pixels (the last of a row shorter), the run k of row y of the index RunIndex(k, y). Its
+// table has no black, so the decoder makes it 32 bits, the largest it keeps such a picture.
+inline std::uint8_t RunIndex(int x, int y) { return std::uint8_t(x / 255 + y * 3); }
+inline bmp::Bytes Runs8(int width, int height)
+{
+    bmp::InfoHeader h;
+    h.Width = width;
+    h.Height = height;
+    h.BitCount = 8;
+    h.Compression = 1;
+    bmp::Bytes pixels;
+    for (int y = height - 1; y >= 0; --y) {
+        for (int x = 0; x < width; x += 255) {
+            pixels.push_back(std::uint8_t(std::min(255, width - x)));
+            pixels.push_back(RunIndex(x, y));
+        }
+        pixels.push_back(0);
+        pixels.push_back(0);
+    }
+    pixels.push_back(0);
+    pixels.push_back(1);
+    h.SizeImage = std::uint32_t(pixels.size());
+    return bmp::File(h.Bytes40(), Palette256(), pixels);
+}
+
 struct TDecodeCase {
     std::string Name; // rgb24_1920x1080, ...
     int Width;

@@ -32,8 +32,13 @@ STRETCH_MS = 10
 # End to end: the cover within so many milliseconds of the plain GDI program's in every case.
 PLAIN_MS = 5
 PROGRAMS = [("zandrel", "zandrel"), ("gdi", "plain GDI"), ("structure", "structure-matched"),
-            ("baseline", "baseline")]
+            ("baseline", "baseline"), ("before", "zandrel before")]
 MIB = 1 << 20
+# End to end on 3840 × 2160: a centred picture larger than the screen costs no more than its own
+# pixels (as the file stores them, rows padded to 4 bytes) and so many MiB beyond the run with a
+# one-pixel tile, the peak working sets compared within each round.
+LARGE_CASE, SMALL_CASE, LARGE_SCREEN, LARGE_EXTRA_MIB = (
+    "centre_4000x3000_rgb24", "tile_1x1_rgb24", (3840, 2160), 4)
 
 
 def quartiles(values):
@@ -162,13 +167,15 @@ def programs_of(e2e):
 
 def own(case, program, field):
     """The program's figures in the case's rounds, those that could be had."""
-    return [r[program][field] for r in case["rounds"] if program in r and r[program][field] >= 0]
+    return [r[program][field] for r in case["rounds"]
+            if program in r and r[program].get(field, -1) >= 0]
 
 
 def differences(case, program, field, of="zandrel"):
     """of − program within each round, where both figures could be had."""
     return [r[of][field] - r[program][field] for r in case["rounds"]
-            if of in r and program in r and r[of][field] >= 0 and r[program][field] >= 0]
+            if of in r and program in r and r[of].get(field, -1) >= 0
+            and r[program].get(field, -1) >= 0]
 
 
 def median(values):
@@ -217,10 +224,36 @@ def goal_met(m, limit, strict):
     return m is not None and (m < limit if strict else m <= limit)
 
 
+def picture_bytes(case):
+    """The picture's pixels as the file stores them: rows padded to 4 bytes."""
+    return (case["width"] * case["bits"] + 31) // 32 * 4 * case["height"]
+
+
+def large_picture_row(e2e):
+    """The goal of the centred picture larger than the screen, where the run has both cases."""
+    cases = {c["name"]: c for c in e2e["cases"]}
+    if tuple(e2e["screen"]) != LARGE_SCREEN or LARGE_CASE not in cases or SMALL_CASE not in cases:
+        return []
+    large, small = cases[LARGE_CASE], cases[SMALL_CASE]
+    by_round = {r["round"]: r for r in small["rounds"]}
+    extra = [r["zandrel"]["peak_working_set_bytes"] - by_round[r["round"]]["zandrel"]
+             ["peak_working_set_bytes"] - picture_bytes(large)
+             for r in large["rounds"] if r["round"] in by_round
+             and r["zandrel"]["peak_working_set_bytes"] >= 0
+             and by_round[r["round"]]["zandrel"]["peak_working_set_bytes"] >= 0]
+    m = median(extra)
+    if m is None:
+        return []
+    return [f"| peak working set of {LARGE_CASE} within its pixels ({picture_bytes(large) / MIB:.1f}"
+            f" MiB) + {LARGE_EXTRA_MIB} MiB of {SMALL_CASE}'s, {display(e2e)} (median within "
+            f"rounds) | {m / MIB:+.1f} MiB beyond its pixels | "
+            f"{mark(m / MIB <= LARGE_EXTRA_MIB)} |"]
+
+
 def e2e_goal_rows(e2e):
     """The goals on one display: each case's median against the goal's limit."""
     present = {p for p, _ in programs_of(e2e)}
-    out = []
+    out = large_picture_row(e2e)
     for label, program, field, scale, unit, limit, strict, only in E2E_GOALS:
         if program not in present:
             continue
@@ -265,6 +298,10 @@ def e2e_tables(e2e):
                 "cover, − baseline (ms)", "peak working set, − baseline (MiB)"]
     if structure:
         columns += ["the structure's cost: cover, structure-matched − plain (ms)"]
+    before = "before" in present
+    if before:
+        columns += ["cover, − before (ms)", "peak working set, − before (MiB)",
+                    "repaint, − before (ms)"]
     rows += ["| case | " + " | ".join(columns) + " | goals met |",
              "|---|" + "---|" * (len(columns) + 1)]
     for c in e2e["cases"]:
@@ -275,6 +312,10 @@ def e2e_tables(e2e):
                   spread(differences(c, "baseline", "peak_working_set_bytes"), MIB, sign=True)]
         if structure:
             cells += [spread(differences(c, "gdi", "cover_ms", of="structure"), sign=True)]
+        if before:
+            cells += [spread(differences(c, "before", "cover_ms"), sign=True),
+                      spread(differences(c, "before", "peak_working_set_bytes"), MIB, sign=True),
+                      spread(differences(c, "before", "repaint_ms"), sign=True)]
         rows.append(f"| {c['name']} | " + " | ".join(cells)
                     + f" | {case_goals(c, e2e, present)} |")
     names = [label for _, label in programs]
@@ -282,13 +323,13 @@ def e2e_tables(e2e):
              "| case | " + " | ".join(
                  f"{what}: {' | '.join(names)}" for what in
                  ("cover (ms)", "peak working set (MiB)", "processor time to the cover (ms)",
-                  "page faults to the cover")) + " |",
-             "|---|" + "---|" * (4 * len(programs))]
+                  "page faults to the cover", "repaint (ms)")) + " |",
+             "|---|" + "---|" * (5 * len(programs))]
     for c in e2e["cases"]:
         cells = [c["name"]]
         for field, scale, digits in (("cover_ms", 1, 1), ("peak_working_set_bytes", MIB, 1),
                                      ("processor_ms_to_cover", 1, 1),
-                                     ("page_faults_to_cover", 1, 0)):
+                                     ("page_faults_to_cover", 1, 0), ("repaint_ms", 1, 1)):
             for program, _ in programs:
                 m = median(own(c, program, field))
                 cells.append("n/a" if m is None else f"{m / scale:.{digits}f}")

@@ -10,7 +10,12 @@
 // set, and a click that must end it.
 //
 //   zandrel_e2e --out JSON [--zandrel EXE] [--gdi EXE] [--structure EXE] [--baseline EXE]
-//               [--rounds N] [--cases NAME,NAME...] [--seed N]
+//               [--before EXE] [--rounds N] [--cases NAME,NAME...] [--seed N]
+//
+// --before adds another build of zandrel.exe (an earlier one), run in the same rounds as the
+// others, so that the two are measured on the same machine at the same moments. Once a program's
+// cover is up, the driver also times how long a repaint of all of it takes. Three cases of
+// pictures far larger than the screen run only when --cases names them.
 //
 // Each round runs every case once, the cases in an order drawn at random, and for each case the
 // programs in an order drawn at random, so that all see the same machine and none always comes
@@ -44,6 +49,7 @@ using Json = nlohmann::ordered_json;
 using Colours = std::function<std::uint32_t(int x, int y)>; // 0x00RRGGBB
 
 constexpr int DefaultRounds = 15;
+constexpr int RepaintRounds = 5;
 constexpr double CoverLimitMs = 20000;
 constexpr auto ExitLimit = std::chrono::seconds(10);
 // The desktop colour (COLOR_BACKGROUND) of the run: neither the baseline's nor a picture's.
@@ -67,29 +73,52 @@ double NowMs()
 // first pixel, all that a 1 × 1 tile has, is neither black nor a colour of the desktop.
 std::uint32_t PictureColour(int x, int y) { return bmp::Pattern(x, y) ^ 0x80C040; }
 
+// How a case's file stores its picture: 24 bits, 8 bits with a colour table (bench::Pal8), or
+// RLE8 runs of 255 pixels (bench::Runs8).
+enum class TStored { Rgb24, Pal8, Runs8 };
+
 struct TCase {
     const char* Name;
     int Width, Height;
     bool Tiled;
-    bool Indexed; // 8 bits a pixel with a colour table (bench::Pal8), else 24 bits
+    TStored Stored = TStored::Rgb24;
+    // Run only when named: pictures far larger than the screen, for what painting them costs.
+    bool OnlyWhenNamed = false;
 
     std::uint32_t Colour(int x, int y) const
     {
-        return Indexed ? bench::Palette256Colour(bench::Pal8Index(x, y)) : PictureColour(x, y);
+        switch (Stored) {
+        case TStored::Pal8: return bench::Palette256Colour(bench::Pal8Index(x, y));
+        case TStored::Runs8: return bench::Palette256Colour(bench::RunIndex(x, y));
+        case TStored::Rgb24: break;
+        }
+        return PictureColour(x, y);
     }
     bmp::Bytes File() const
     {
-        return Indexed ? bench::Pal8(Width, Height) : bmp::Rgb24(Width, Height, PictureColour);
+        switch (Stored) {
+        case TStored::Pal8: return bench::Pal8(Width, Height);
+        case TStored::Runs8: return bench::Runs8(Width, Height);
+        case TStored::Rgb24: break;
+        }
+        return bmp::Rgb24(Width, Height, PictureColour);
     }
+    int Bits() const { return Stored == TStored::Rgb24 ? 24 : 8; }
 };
 
 const TCase Cases[] = {
-    {"centre_1920x1080_rgb24", 1920, 1080, false, false},
-    {"centre_3840x2160_rgb24", 3840, 2160, false, false},
-    {"centre_3840x2160_pal8", 3840, 2160, false, true},
-    {"tile_1x1_rgb24", 1, 1, true, false},
-    {"tile_8x8_rgb24", 8, 8, true, false},
-    {"tile_300x200_rgb24", 300, 200, true, false},
+    {"centre_1920x1080_rgb24", 1920, 1080, false},
+    {"centre_3840x2160_rgb24", 3840, 2160, false},
+    {"centre_3840x2160_pal8", 3840, 2160, false, TStored::Pal8},
+    // Larger than the 3840 × 2160 screen: what the picture costs in memory beyond its own pixels.
+    {"centre_4000x3000_rgb24", 4000, 3000, false},
+    {"tile_1x1_rgb24", 1, 1, true},
+    {"tile_8x8_rgb24", 8, 8, true},
+    {"tile_300x200_rgb24", 300, 200, true},
+    // Pictures of 256 MiB, far wider or far taller than the screen, tiled and centred.
+    {"tile_31080x2159_rle8", 31080, 2159, true, TStored::Runs8, true},
+    {"centre_31080x2159_rle8", 31080, 2159, false, TStored::Runs8, true},
+    {"tile_1919x34970_rle8", 1919, 34970, true, TStored::Runs8, true},
 };
 
 // A point of the screen and the colour (COLORREF) that the cover must show there.
@@ -160,6 +189,7 @@ struct TRun {
     double ProcessorMs = -1; // Linux's figures for the process until then
     double PageFaults = -1;
     double PeakWorkingSet = -1; // bytes, with the cover up, before the click
+    double RepaintMs = -1;      // a repaint of the whole cover, median of RepaintRounds
     long ExitCode = -1;         // after the click; -1: it did not end (then it was terminated)
 };
 
@@ -173,17 +203,42 @@ bool ScreenShows(const std::vector<TProbe>& probes)
     return all;
 }
 
+// The process's visible topmost window over the whole screen, or null.
+HWND CoverOf(const e2e::Process& process)
+{
+    const int W = GetSystemMetrics(SM_CXSCREEN), H = GetSystemMetrics(SM_CYSCREEN);
+    const std::vector<HWND> windows = process.TopLevelWindows();
+    const auto cover = std::find_if(windows.begin(), windows.end(), [&](HWND w) {
+        const RECT r = e2e::WindowRect(w);
+        return IsWindowVisible(w) && e2e::IsTopmost(w) && r.left <= 0 && r.top <= 0 &&
+               r.right >= W && r.bottom >= H;
+    });
+    return cover == windows.end() ? nullptr : *cover;
+}
+
+// The time the program takes to paint its whole cover again, as when a window that hid it goes:
+// UpdateWindow sends the window's thread WM_PAINT and waits until it has been handled. The median
+// of RepaintRounds.
+double RepaintMs(HWND cover)
+{
+    std::vector<double> times;
+    for (int i = 0; i < RepaintRounds; ++i) {
+        if (!InvalidateRect(cover, nullptr, FALSE))
+            return -1;
+        const double start = NowMs();
+        UpdateWindow(cover);
+        times.push_back(NowMs() - start);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
 // The process has a visible topmost window over the whole screen, the window at the middle of the
 // screen is one of its own, and the screen shows the probes.
 bool CoverUp(const e2e::Process& process, const std::vector<TProbe>& probes)
 {
     const int W = GetSystemMetrics(SM_CXSCREEN), H = GetSystemMetrics(SM_CYSCREEN);
-    const std::vector<HWND> windows = process.TopLevelWindows();
-    if (std::none_of(windows.begin(), windows.end(), [&](HWND w) {
-            const RECT r = e2e::WindowRect(w);
-            return IsWindowVisible(w) && e2e::IsTopmost(w) && r.left <= 0 && r.top <= 0 &&
-                   r.right >= W && r.bottom >= H;
-        }))
+    if (!CoverOf(process))
         return false;
     DWORD owner = 0;
     GetWindowThreadProcessId(GetAncestor(WindowFromPoint(POINT{W / 2, H / 2}), GA_ROOT), &owner);
@@ -243,6 +298,8 @@ TRun RunOnce(const TProgram& program, const std::vector<TProbe>& probes, long& l
     if (GetProcessMemoryInfo(process->Handle(), &memory, sizeof memory))
         run.PeakWorkingSet = double(memory.PeakWorkingSetSize);
     if (run.CoverMs >= 0) {
+        if (const HWND cover = CoverOf(*process))
+            run.RepaintMs = RepaintMs(cover);
         e2e::Press(e2e::Button::Left);
         e2e::Release(e2e::Button::Left);
         if (const std::optional<DWORD> code = process->WaitForExit(ExitLimit))
@@ -257,6 +314,7 @@ Json ToJson(const TRun& run)
             {"processor_ms_to_cover", run.ProcessorMs},
             {"page_faults_to_cover", run.PageFaults},
             {"peak_working_set_bytes", run.PeakWorkingSet},
+            {"repaint_ms", run.RepaintMs},
             {"exit_code", run.ExitCode}};
 }
 
@@ -275,7 +333,8 @@ struct TOptions {
     std::fprintf(stderr,
                  "zandrel_e2e: %s\n"
                  "usage: zandrel_e2e --out JSON [--zandrel EXE] [--gdi EXE] [--structure EXE]\n"
-                 "                   [--baseline EXE] [--rounds N] [--cases NAME,NAME...]\n"
+                 "                   [--baseline EXE] [--before EXE] [--rounds N]\n"
+                 "                   [--cases NAME,NAME...]\n"
                  "                   [--seed N]\n"
                  "cases:",
                  why.c_str());
@@ -307,6 +366,8 @@ TOptions ParseOptions(int argc, char** argv)
             options.Programs[2].Exe = value;
         else if (option == "--baseline")
             options.Programs[3].Exe = value;
+        else if (option == "--before")
+            options.Programs.push_back({"before", value});
         else if (option == "--rounds")
             options.Rounds = std::max(1, std::atoi(value.c_str()));
         else if (option == "--seed")
@@ -329,7 +390,8 @@ TOptions ParseOptions(int argc, char** argv)
         Usage("no --out");
     if (options.Cases.empty())
         for (const TCase& c : Cases)
-            options.Cases.push_back(&c);
+            if (!c.OnlyWhenNamed)
+                options.Cases.push_back(&c);
     for (TProgram& p : options.Programs)
         p.Exe = WindowsPath(p.Exe);
     options.Out = WindowsPath(options.Out);
@@ -433,7 +495,7 @@ int main(int argc, char** argv)
         out["cases"].push_back({{"name", c.Case->Name},
                                 {"width", c.Case->Width},
                                 {"height", c.Case->Height},
-                                {"bits", c.Case->Indexed ? 8 : 24},
+                                {"bits", c.Case->Bits()},
                                 {"tiled", c.Case->Tiled},
                                 {"file_bytes", c.FileBytes},
                                 {"probes", c.Probes.size()},
