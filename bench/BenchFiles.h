@@ -105,16 +105,23 @@ inline void AppendRle8Row(bmp::Bytes& out, const std::vector<std::uint8_t>& row)
     out.push_back(0);
 }
 
-// 8 bits, BI_RLE8, of a picture such as a drawing with flat areas: runs of 1 to 48 pixels of one
-// colour, lengths and colours from a fixed pseudo-random sequence, so that encoded runs and
-// absolute stretches alternate as in a real file.
-inline bmp::Bytes Rle8(int width, int height)
+// The information header of a BI_RLE8 picture, but for the stream's size.
+inline bmp::InfoHeader Rle8Header(int width, int height)
 {
     bmp::InfoHeader h;
     h.Width = width;
     h.Height = height;
     h.BitCount = 8;
     h.Compression = 1;
+    return h;
+}
+
+// 8 bits, BI_RLE8, of a picture such as a drawing with flat areas: runs of 1 to 48 pixels of one
+// colour, lengths and colours from a fixed pseudo-random sequence, so that encoded runs and
+// absolute stretches alternate as in a real file.
+inline bmp::Bytes Rle8(int width, int height)
+{
+    bmp::InfoHeader h = Rle8Header(width, height);
     std::uint32_t seed = 12345;
     auto next = [&] {
         seed = seed * 1103515245u + 12345u;
@@ -143,11 +150,7 @@ inline bmp::Bytes Rle8(int width, int height)
 inline std::uint8_t RunIndex(int x, int y) { return std::uint8_t(x / 255 + y * 3); }
 inline bmp::Bytes Runs8(int width, int height)
 {
-    bmp::InfoHeader h;
-    h.Width = width;
-    h.Height = height;
-    h.BitCount = 8;
-    h.Compression = 1;
+    bmp::InfoHeader h = Rle8Header(width, height);
     bmp::Bytes pixels;
     for (int y = height - 1; y >= 0; --y) {
         for (int x = 0; x < width; x += 255) {

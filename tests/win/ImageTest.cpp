@@ -31,6 +31,15 @@ TPixelBuffer Rendered(const TDrawing& drawing)
     return pixels;
 }
 
+// A new image on the form, at Left, Top with Width × Height; the form owns it.
+TImage* ImageOn(TForm& Form, int Left, int Top, int Width, int Height)
+{
+    auto* image = new TImage(&Form);
+    image->SetParent(&Form);
+    image->SetBounds(Left, Top, Width, Height);
+    return image;
+}
+
 TEST(Image, TheFirstCanvasUseMakesAWhitePictureOfTheSizeOfThatMomentWhichKeepsItsSize)
 {
     TImage image(nullptr);
@@ -115,16 +124,12 @@ TEST(FormPaint, ShowsThePictureAtItsSizeCutOffAtTheBoundsAndTheFormColourElsewhe
 {
     auto form = std::make_unique<TForm>(nullptr);
     form->SetBounds(0, 0, 120, 80);
-    auto* picture = new TImage(form.get());
-    picture->SetParent(form.get());
-    picture->SetBounds(10, 20, 30, 40);
+    auto* picture = ImageOn(*form, 10, 20, 30, 40);
     TCanvas* canvas = picture->Canvas(); // 30 × 40
     canvas->Brush->Color = 0x0000FF;     // red, as a COLORREF
     canvas->FillRect(TRect{0, 0, 30, 40});
     picture->SetBounds(10, 20, 50, 20); // wider than the picture, and not as high
-    auto* empty = new TImage(form.get());
-    empty->SetParent(form.get());
-    empty->SetBounds(70, 10, 20, 20);
+    ImageOn(*form, 70, 10, 20, 20);     // an image without a picture
 
     const wintest::TClientCapture shot(form->Handle());
     const std::uint32_t red = 0xFF0000;
@@ -240,9 +245,7 @@ TEST(ImagePaint, ShowsWhatItsDrawingRenders)
     for (const TPictureKind& kind : Kinds)
         for (const auto& layout : layouts) {
             SCOPED_TRACE(std::string(kind.Name) + ", " + layout.name);
-            auto* image = new TImage(form.get());
-            image->SetParent(form.get());
-            image->SetBounds(5, 7, 140, 100);
+            auto* image = ImageOn(*form, 5, 7, 140, 100);
             TCanvas* canvas = image->Canvas(); // 140 x 100
             image->SetBounds(5, 7, 150, 110);  // more than the picture
             const TBitmap picture = Loaded(kind.File(layout.w, layout.h));
@@ -457,9 +460,7 @@ TEST(FormPaint, PaintsWithNoGdiHandleLeft)
 {
     auto form = std::make_unique<TForm>(nullptr);
     form->SetBounds(0, 0, 60, 40);
-    auto* image = new TImage(form.get());
-    image->SetParent(form.get());
-    image->SetBounds(10, 5, 20, 15);
+    auto* image = ImageOn(*form, 10, 5, 20, 15);
     const TBitmap picture = Loaded(Direct(20, 15, 24, false));
     image->Canvas()->Draw(0, 0, &picture);
     const TDibSection target(60, 40);
