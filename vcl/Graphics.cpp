@@ -53,24 +53,19 @@ namespace {
 
 // The part of the rectangle (x, y, x + w, y + h) that lies on a surface of width × height, in
 // 64-bit arithmetic so that no position can overflow. Empty when nothing lies on it.
-struct TClip {
-    int Left, Top, Right, Bottom;
-    bool Empty() const { return Left >= Right || Top >= Bottom; }
-};
-
-TClip ClipTo(int width, int height, std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h)
+TRect ClipTo(int width, int height, std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h)
 {
     return {int(std::max<std::int64_t>(x, 0)), int(std::max<std::int64_t>(y, 0)),
             int(std::min<std::int64_t>(x + w, width)), int(std::min<std::int64_t>(y + h, height))};
 }
 
-TClip ClipTo(int width, int height, const TRect& r)
+TRect ClipTo(int width, int height, const TRect& r)
 {
     return ClipTo(width, height, r.Left, r.Top, std::int64_t(r.Right) - r.Left,
                   std::int64_t(r.Bottom) - r.Top);
 }
 
-void FillOn(const TSurface& s, const TClip& c, TPixel colour)
+void FillOn(const TSurface& s, const TRect& c, TPixel colour)
 {
     for (int y = c.Top; y < c.Bottom; ++y)
         std::fill(s.Row(y) + c.Left, s.Row(y) + c.Right, colour);
@@ -97,34 +92,24 @@ TDrawing::TDrawing(int Width, int Height) : width_(std::max(Width, 0)), height_(
 
 std::int64_t TDrawing::TCopies::Meeting(const TRect& Area) const
 {
+    // The columns and the rows of copies that the part of each rectangle inside Area meets.
+    const std::int64_t w = Picture->Width(), h = Picture->Height();
     std::int64_t copies = 0;
     for (int i = 0; i < Count; ++i) {
-        // The columns and the rows of copies that the part of the rectangle inside Area meets.
-        const TRect& r = Rects[i];
-        const TClip c{std::max(r.Left, Area.Left), std::max(r.Top, Area.Top),
-                      std::min(r.Right, Area.Right), std::min(r.Bottom, Area.Bottom)};
-        if (c.Empty())
-            continue;
-        const auto span = [](std::int64_t from, std::int64_t to, std::int64_t at,
-                             std::int64_t size) {
-            const auto below = [size](std::int64_t a) {
-                return a >= 0 ? a / size : -((size - 1 - a) / size);
-            };
-            return below(to - 1 - at) - below(from - at) + 1;
-        };
-        copies += span(c.Left, c.Right, X, Picture->Width()) *
-                  span(c.Top, c.Bottom, Y, Picture->Height());
+        const TRect c = Intersection(Rects[i], Area);
+        if (!c.Empty())
+            copies += (Holding(c.Right - 1, X, w) - Holding(c.Left, X, w) + 1) *
+                      (Holding(c.Bottom - 1, Y, h) - Holding(c.Top, Y, h) + 1);
     }
     return copies;
 }
 
 void TDrawing::Fill(const TRect& Rect, TPixel Colour)
 {
-    const TClip c = ClipTo(width_, height_, Rect);
+    const TRect c = ClipTo(width_, height_, Rect);
     if (c.Empty())
         return; // changes nothing, and a row of copies being laid may go on
-    Push(TFill{TRect{c.Left, c.Top, c.Right, c.Bottom}, Colour},
-         c.Left == 0 && c.Top == 0 && c.Right == width_ && c.Bottom == height_);
+    Push(TFill{c, Colour}, c.Left == 0 && c.Top == 0 && c.Right == width_ && c.Bottom == height_);
 }
 
 void TDrawing::Add(int X, int Y, const std::shared_ptr<const TPixmap>& Picture)
@@ -141,11 +126,10 @@ void TDrawing::Add(int X, int Y, const std::shared_ptr<const TPixmap>& Picture)
     if (Picture.get() == run_.Picture) {
         auto& copies = std::get<TCopies>(records_.back());
         const int next = run_.Row->Right;
-        if (X == copies.X && std::int64_t(Y) == std::int64_t(run_.RowY) + h &&
+        if (X == copies.X && std::int64_t(Y) == std::int64_t(run_.Row->Top) + h &&
             (run_.Columns == 0 || next == copies.X + run_.Columns * w)) {
             if (run_.Columns == 0)
                 run_.Columns = (next - copies.X) / w;
-            run_.RowY = Y;
             run_.Limit = X + run_.Columns * w;
             copies.Rects[0] = TRect{X, copies.Y, run_.Limit, Y};
             copies.Rects[1] = TRect{X, Y, X + w, Y + h};
@@ -173,7 +157,6 @@ void TDrawing::Push(TRecord Record, bool CoversAll)
     run_ = TRun();
     if (auto* copies = std::get_if<TCopies>(&records_.back())) {
         run_.Picture = copies->Picture.get();
-        run_.RowY = copies->Y;
         run_.Step = copies->Picture->Width();
         run_.Limit = width_; // the first row goes on to the drawing's right edge
         run_.Row = &copies->Rects[0];
@@ -185,9 +168,7 @@ void TDrawing::Render(const TSurface& Target) const
     const TRect all{0, 0, width_, height_};
     for (const TRecord& record : records_) {
         if (const auto* fill = std::get_if<TFill>(&record)) {
-            FillOn(Target,
-                   TClip{fill->Rect.Left, fill->Rect.Top, fill->Rect.Right, fill->Rect.Bottom},
-                   fill->Colour);
+            FillOn(Target, fill->Rect, fill->Colour);
             continue;
         }
         const auto& copies = std::get<TCopies>(record);

@@ -30,7 +30,15 @@ TPixel ColorToPixel(TColor color);
 
 struct TRect {
     int Left = 0, Top = 0, Right = 0, Bottom = 0; // covers Left <= x < Right, Top <= y < Bottom
+    bool Empty() const { return Left >= Right || Top >= Bottom; }
 };
+
+// The part of A that lies in B: empty when they do not meet.
+inline TRect Intersection(const TRect& A, const TRect& B)
+{
+    return {std::max(A.Left, B.Left), std::max(A.Top, B.Top), std::min(A.Right, B.Right),
+            std::min(A.Bottom, B.Bottom)};
+}
 
 enum TBrushStyle { bsSolid, bsClear };
 
@@ -112,6 +120,14 @@ public:
         // then gives false.
         template <class F>
         bool Each(const TRect& Area, F f) const;
+
+    private:
+        // The column or the row of copies, laid from At at steps of Size, that holds Place.
+        static std::int64_t Holding(std::int64_t Place, std::int64_t At, std::int64_t Size)
+        {
+            const std::int64_t a = Place - At;
+            return a >= 0 ? a / Size : -((Size - 1 - a) / Size);
+        }
     };
 
     using TRecord = std::variant<TFill, TCopies>;
@@ -140,7 +156,7 @@ public:
         // comparisons and the new end of its row. None of the positions can overflow: every copy
         // lies partly inside the drawing, which is at most MaxSide wide, and a picture at most
         // TPixelBuffer's ceiling.
-        if (X == run_.Row->Right && Y == run_.RowY && X < run_.Limit &&
+        if (X == run_.Row->Right && Y == run_.Row->Top && X < run_.Limit &&
             Picture.get() == run_.Picture) {
             run_.Row->Right = X + run_.Step;
             return;
@@ -164,14 +180,14 @@ private:
     int width_, height_;
     std::vector<TRecord> records_;
     // While the last record is copies, the state of their laying: the picture, the columns of
-    // the rows laid (0 while the first row is being laid), the top of the row being laid, the
-    // picture's width, the place from which a copy no longer continues the row, and that row's
-    // rectangle in the record, whose right edge is where its next copy goes. Records grow only
-    // after the copies being laid are done, so the rectangle stays where it is. With none being
-    // laid, the row is one that no copy continues.
+    // the rows laid (0 while the first row is being laid), the picture's width, the place from
+    // which a copy no longer continues the row, and the rectangle in the record of the row being
+    // laid, whose right edge is where its next copy goes. Records grow only after the copies being
+    // laid are done, so the rectangle stays where it is. With none being laid, the row is one that
+    // no copy continues.
     struct TRun {
         const TPixmap* Picture = nullptr;
-        int Columns = 0, RowY = 0, Step = 0, Limit = INT_MIN;
+        int Columns = 0, Step = 0, Limit = INT_MIN;
         TRect* Row = &None;
         static inline TRect None{INT_MIN, INT_MIN, INT_MIN, INT_MIN};
     } run_;
@@ -182,21 +198,17 @@ bool TDrawing::TCopies::Each(const TRect& Area, F f) const
 {
     // Positions in 64 bits: a copy's corner lies up to a picture's width past the drawing.
     const std::int64_t w = Picture->Width(), h = Picture->Height();
-    const auto below = [](std::int64_t a, std::int64_t size) {
-        return a >= 0 ? a / size : -((size - 1 - a) / size);
-    };
     for (int i = 0; i < Count; ++i) {
-        const TRect& r = Rects[i];
-        const std::int64_t left = std::max(r.Left, Area.Left), top = std::max(r.Top, Area.Top);
-        const std::int64_t right = std::min(r.Right, Area.Right);
-        const std::int64_t bottom = std::min(r.Bottom, Area.Bottom);
-        if (left >= right || top >= bottom)
+        const TRect c = Intersection(Rects[i], Area);
+        if (c.Empty())
             continue;
-        for (std::int64_t row = below(top - Y, h); Y + row * h < bottom; ++row)
-            for (std::int64_t column = below(left - X, w); X + column * w < right; ++column) {
+        for (std::int64_t row = Holding(c.Top, Y, h); Y + row * h < c.Bottom; ++row)
+            for (std::int64_t column = Holding(c.Left, X, w); X + column * w < c.Right; ++column) {
                 const std::int64_t x = X + column * w, y = Y + row * h;
-                const TRect part{int(std::max(x, left)), int(std::max(y, top)),
-                                 int(std::min(x + w, right)), int(std::min(y + h, bottom))};
+                const TRect part{int(std::max<std::int64_t>(x, c.Left)),
+                                 int(std::max<std::int64_t>(y, c.Top)),
+                                 int(std::min<std::int64_t>(x + w, c.Right)),
+                                 int(std::min<std::int64_t>(y + h, c.Bottom))};
                 if (!f(int(x), int(y), part))
                     return false;
             }

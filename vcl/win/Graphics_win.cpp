@@ -25,13 +25,31 @@ struct TTarget {
     }
 };
 
-// With the DC's own brush (GetStockObject(DC_BRUSH), its colour set by SetDCBrushColor) a fill
-// needs no object of its own, so it is painted even when the process has no GDI handle left.
-bool Fill(const TTarget& To, const TRect& Rect, COLORREF Colour)
+// The DC's own brush (GetStockObject(DC_BRUSH)) in Colour: a fill with it needs no object of its
+// own, so it is painted even when the process has no GDI handle left. Null when the colour cannot
+// be set.
+HBRUSH DcBrush(const TTarget& To, COLORREF Colour)
+{
+    return SetDCBrushColor(To.DC, Colour) != CLR_INVALID
+               ? static_cast<HBRUSH>(GetStockObject(DC_BRUSH))
+               : nullptr;
+}
+
+bool Fill(const TTarget& To, const TRect& Rect, HBRUSH Brush)
 {
     const RECT r = To.Place(Rect);
-    return SetDCBrushColor(To.DC, Colour) != CLR_INVALID &&
-           FillRect(To.DC, &r, static_cast<HBRUSH>(GetStockObject(DC_BRUSH))) != 0;
+    return Brush && FillRect(To.DC, &r, Brush) != 0;
+}
+
+// The parts of the copies' rectangles that Clip shows, filled with Brush.
+bool FillCopies(const TTarget& To, const TDrawing::TCopies& Copies, const TRect& Clip, HBRUSH Brush)
+{
+    for (int i = 0; i < Copies.Count; ++i) {
+        const TRect part = Intersection(Copies.Rects[i], Clip);
+        if (!part.Empty() && !Fill(To, part, Brush))
+            return false;
+    }
+    return true;
 }
 
 // The rows of a picture handed to SetDIBitsToDevice a band at a time, each band a DIB of its own:
@@ -105,13 +123,6 @@ bool BrushServes(const TPixmap& Picture, const TDrawing& Drawing)
            std::uint64_t(Picture.Width()) * std::uint64_t(Picture.Height()) <= MaxBrushPixels;
 }
 
-// The part of Rect inside Area.
-TRect Cut(const TRect& Rect, const TRect& Area)
-{
-    return {std::max(Rect.Left, Area.Left), std::max(Rect.Top, Area.Top),
-            std::min(Rect.Right, Area.Right), std::min(Rect.Bottom, Area.Bottom)};
-}
-
 bool PaintByBrush(const TTarget& To, const TDrawing::TCopies& Copies, const TRect& Clip)
 {
     const TPixmap& picture = *Copies.Picture;
@@ -120,15 +131,9 @@ bool PaintByBrush(const TTarget& To, const TDrawing::TCopies& Copies, const TRec
         return false;
     // The brush's origin counts modulo the picture's size.
     const auto origin = [](std::int64_t at, int size) { return int((at % size + size) % size); };
-    if (!SetBrushOrgEx(To.DC, origin(std::int64_t(To.Left) + Copies.X, picture.Width()),
-                       origin(std::int64_t(To.Top) + Copies.Y, picture.Height()), nullptr))
-        return false;
-    for (int i = 0; i < Copies.Count; ++i) {
-        const RECT r = To.Place(Cut(Copies.Rects[i], Clip));
-        if (r.left < r.right && r.top < r.bottom && !FillRect(To.DC, &r, brush.get()))
-            return false;
-    }
-    return true;
+    return SetBrushOrgEx(To.DC, origin(std::int64_t(To.Left) + Copies.X, picture.Width()),
+                         origin(std::int64_t(To.Top) + Copies.Y, picture.Height()), nullptr) &&
+           FillCopies(To, Copies, Clip, brush.get());
 }
 
 bool PaintCopies(const TTarget& To, const TDrawing& Drawing, const TDrawing::TCopies& Copies,
@@ -136,12 +141,7 @@ bool PaintCopies(const TTarget& To, const TDrawing& Drawing, const TDrawing::TCo
 {
     const TPixmap& picture = *Copies.Picture;
     const auto fillAll = [&](COLORREF colour) {
-        for (int i = 0; i < Copies.Count; ++i) {
-            const TRect part = Cut(Copies.Rects[i], Clip);
-            if (part.Left < part.Right && part.Top < part.Bottom && !Fill(To, part, colour))
-                return false;
-        }
-        return true;
+        return FillCopies(To, Copies, Clip, DcBrush(To, colour));
     };
     // A one-pixel picture's copies are a fill of its colour, the same pixels on a screen of 24 bits
     // or more, at a fraction of the pattern brush's cost. (On fewer bits the system may render the
@@ -196,7 +196,7 @@ bool PaintRecord(const TTarget& To, const TDrawing& Drawing, const TDrawing::TRe
                  const TRect& Clip)
 {
     if (const auto* fill = std::get_if<TDrawing::TFill>(&Record))
-        return Fill(To, fill->Rect, ColorRef(fill->Colour));
+        return Fill(To, fill->Rect, DcBrush(To, ColorRef(fill->Colour)));
     return PaintCopies(To, Drawing, std::get<TDrawing::TCopies>(Record), Clip);
 }
 
