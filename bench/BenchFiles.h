@@ -105,15 +105,16 @@ inline void AppendRle8Row(bmp::Bytes& out, const std::vector<std::uint8_t>& row)
     out.push_back(0);
 }
 
-// The information header of a BI_RLE8 picture, but for the stream's size.
-inline bmp::InfoHeader Rle8Header(int width, int height)
+// A BI_RLE8 file of the stream of its pixels, with the table of Palette256.
+inline bmp::Bytes Rle8File(int width, int height, const bmp::Bytes& pixels)
 {
     bmp::InfoHeader h;
     h.Width = width;
     h.Height = height;
     h.BitCount = 8;
-    h.Compression = 1;
-    return h;
+    h.Compression = 1; // BI_RLE8, which <windows.h> makes a macro
+    h.SizeImage = std::uint32_t(pixels.size());
+    return bmp::File(h.Bytes40(), Palette256(), pixels);
 }
 
 // 8 bits, BI_RLE8, of a picture such as a drawing with flat areas: runs of 1 to 48 pixels of one
@@ -121,7 +122,6 @@ inline bmp::InfoHeader Rle8Header(int width, int height)
 // absolute stretches alternate as in a real file.
 inline bmp::Bytes Rle8(int width, int height)
 {
-    bmp::InfoHeader h = Rle8Header(width, height);
     std::uint32_t seed = 12345;
     auto next = [&] {
         seed = seed * 1103515245u + 12345u;
@@ -140,30 +140,16 @@ inline bmp::Bytes Rle8(int width, int height)
     }
     pixels.push_back(0);
     pixels.push_back(1);
-    h.SizeImage = std::uint32_t(pixels.size());
-    return bmp::File(h.Bytes40(), Palette256(), pixels);
+    return Rle8File(width, height, pixels);
 }
 
 // 8 bits, BI_RLE8, of a picture far larger than a screen in a file of a few hundred KiB: runs of
-// 255 pixels (the last of a row shorter), the run k of row y of the index RunIndex(k, y). Its
-// table has no black, so the decoder makes it 32 bits, the largest it keeps such a picture.
+// 255 pixels (bmp::RleRuns), the run from column x of row y of the index RunIndex(x, y). Its table
+// has no black, so the decoder makes it 32 bits, the largest it keeps such a picture.
 inline std::uint8_t RunIndex(int x, int y) { return std::uint8_t(x / 255 + y * 3); }
 inline bmp::Bytes Runs8(int width, int height)
 {
-    bmp::InfoHeader h = Rle8Header(width, height);
-    bmp::Bytes pixels;
-    for (int y = height - 1; y >= 0; --y) {
-        for (int x = 0; x < width; x += 255) {
-            pixels.push_back(std::uint8_t(std::min(255, width - x)));
-            pixels.push_back(RunIndex(x, y));
-        }
-        pixels.push_back(0);
-        pixels.push_back(0);
-    }
-    pixels.push_back(0);
-    pixels.push_back(1);
-    h.SizeImage = std::uint32_t(pixels.size());
-    return bmp::File(h.Bytes40(), Palette256(), pixels);
+    return Rle8File(width, height, bmp::RleRuns(width, height, RunIndex));
 }
 
 struct TDecodeCase {

@@ -18,6 +18,7 @@ own median.
 import argparse
 import json
 import sys
+from collections import namedtuple
 
 DECODE_CASES = ["rgb24_1920x1080", "rgb24_3840x2160", "rgb32_3840x2160", "pal8_3840x2160",
                 "rle8_3840x2160"]
@@ -201,22 +202,23 @@ def large_or_one_pixel(case, e2e):
     return (case["width"], case["height"]) in ((3840, 2160), (1, 1))
 
 
-# The goals on one display, each a median of the differences within rounds in every case it is
-# for: (what, the program zandrel is set against, the figure, its scale, its unit, the limit in
-# that unit, whether the median must be below the limit rather than at most it, the cases it is
-# for: all when None).
+# A goal on one display, a median of the differences within rounds in every case it is for: what
+# it is, its name in a case's row, the program zandrel is set against, the figure, its scale, its
+# unit, the limit in that unit, whether the median must be below the limit rather than at most it,
+# and the cases it is for (all when None).
+Goal = namedtuple("Goal", "label short program field scale unit limit strict only")
 E2E_GOALS = [
-    ("cover ahead of the structure-matched GDI program's", "structure", "cover_ms", 1, "ms",
-     0, True, None),
-    (f"cover within {PLAIN_MS} ms of the plain GDI program's", "gdi", "cover_ms", 1, "ms",
-     PLAIN_MS, False, None),
-    ("cover ahead of the plain GDI program's, pictures of 3840 × 2160 and tiles of 1 × 1", "gdi",
-     "cover_ms", 1, "ms", 0, True, large_or_one_pixel),
-    ("peak working set no larger than the plain GDI program's", "gdi", "peak_working_set_bytes",
-     MIB, "MiB", 0, False, None),
-    (f"stretch: cover within {STRETCH_MS} ms of the one-colour window's, pictures no larger "
-     "than the screen", "baseline", "cover_ms", 1, "ms", STRETCH_MS, False,
-     no_larger_than_the_screen),
+    Goal("cover ahead of the structure-matched GDI program's", "structure", "structure",
+         "cover_ms", 1, "ms", 0, True, None),
+    Goal(f"cover within {PLAIN_MS} ms of the plain GDI program's", "plain", "gdi", "cover_ms", 1,
+         "ms", PLAIN_MS, False, None),
+    Goal("cover ahead of the plain GDI program's, pictures of 3840 × 2160 and tiles of 1 × 1",
+         "plain, ahead", "gdi", "cover_ms", 1, "ms", 0, True, large_or_one_pixel),
+    Goal("peak working set no larger than the plain GDI program's", "memory", "gdi",
+         "peak_working_set_bytes", MIB, "MiB", 0, False, None),
+    Goal(f"stretch: cover within {STRETCH_MS} ms of the one-colour window's, pictures no larger "
+         "than the screen", "stretch", "baseline", "cover_ms", 1, "ms", STRETCH_MS, False,
+         no_larger_than_the_screen),
 ]
 
 
@@ -254,7 +256,7 @@ def e2e_goal_rows(e2e):
     """The goals on one display: each case's median against the goal's limit."""
     present = {p for p, _ in programs_of(e2e)}
     out = large_picture_row(e2e)
-    for label, program, field, scale, unit, limit, strict, only in E2E_GOALS:
+    for label, _, program, field, scale, unit, limit, strict, only in E2E_GOALS:
         if program not in present:
             continue
         cases = [c for c in e2e["cases"] if not only or only(c, e2e)]
@@ -273,14 +275,9 @@ def e2e_goal_rows(e2e):
 def case_goals(case, e2e, present):
     """The goals met in one case, as a cell of the table."""
     marks = []
-    for label, program, field, scale, unit, limit, strict, only in E2E_GOALS:
+    for _, short, program, field, scale, unit, limit, strict, only in E2E_GOALS:
         if program not in present or (only and not only(case, e2e)):
             continue
-        short = {"structure": "structure", "gdi": "plain", "baseline": "stretch"}[program]
-        if field == "peak_working_set_bytes":
-            short = "memory"
-        elif program == "gdi" and strict:
-            short = "plain, ahead"
         m = median(differences(case, program, field))
         marks.append(f"{short} {mark(goal_met(None if m is None else m / scale, limit, strict))}")
     return ", ".join(marks)

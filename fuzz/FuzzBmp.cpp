@@ -1,11 +1,11 @@
 // Arbitrary bytes as a wallpaper file: they decode or fail with one of the class library's
-// exceptions, and a picture that results is composed centred and tiled onto a small surface whose
+// exceptions, and a picture that results is composed centred and tiled onto a small drawing whose
 // odd size cuts copies off at every edge. The headers alone must refuse what decoding the whole
 // file refuses, as the decoder refuses a file before it reads the rest; the file read as a
 // stream, in chunks of a size that the input chooses, must give exactly what the bytes in memory
-// give, picture and fault alike; and the composition kept as a drawing must show exactly what the
-// composition drawn at once on a surface shows. One picture at a time is alive, so that the
-// largest the decoder makes stays within the fuzzer's memory limit.
+// give, picture and fault alike; and the drawing rendered must show, pixel by pixel, what a plain
+// reference works out for each pixel of the screen from the picture and its placement. One picture
+// at a time is alive, so that the largest the decoder makes stays within the fuzzer's memory limit.
 #include "BmpDecoder.h"
 #include "Graphics.h"
 #include "SysUtils.h"

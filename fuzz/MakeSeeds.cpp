@@ -46,17 +46,9 @@ Bytes LargestRle(bool rle4)
     std::vector<std::uint32_t> colours;
     for (std::uint32_t i = 0; i < (rle4 ? 16u : 256u); ++i)
         colours.push_back(i << 16 | (255 - i) << 8 | 0x40);
-    Bytes stream;
-    for (int y = 0; y < side; ++y) {
-        for (int x = 0; x < side; x += 255) {
-            stream.push_back(std::uint8_t(std::min(255, side - x)));
-            stream.push_back(std::uint8_t(x / 255 + y));
-        }
-        // The end of the line, and after the last one the end of the picture.
-        stream.insert(stream.end(), {0, std::uint8_t(y + 1 < side ? 0 : 1)});
-    }
-    return bmp::File(Info(side, side, rle4 ? 4 : 8, rle4 ? BI_RLE4 : BI_RLE8),
-                     bmp::Palette(colours), stream);
+    return bmp::File(
+        Info(side, side, rle4 ? 4 : 8, rle4 ? BI_RLE4 : BI_RLE8), bmp::Palette(colours),
+        bmp::RleRuns(side, side, [](int x, int y) { return std::uint8_t(x / 255 + y); }));
 }
 
 std::vector<Bytes> Seeds()

@@ -233,16 +233,18 @@ double RepaintMs(HWND cover)
     return times[times.size() / 2];
 }
 
-// The process has a visible topmost window over the whole screen, the window at the middle of the
-// screen is one of its own, and the screen shows the probes.
-bool CoverUp(const e2e::Process& process, const std::vector<TProbe>& probes)
+// The cover, once it is up: the process has a visible topmost window over the whole screen, the
+// window at the middle of the screen is one of its own, and the screen shows the probes. Null
+// until then.
+HWND CoverUp(const e2e::Process& process, const std::vector<TProbe>& probes)
 {
     const int W = GetSystemMetrics(SM_CXSCREEN), H = GetSystemMetrics(SM_CYSCREEN);
-    if (!CoverOf(process))
-        return false;
+    const HWND cover = CoverOf(process);
+    if (!cover)
+        return nullptr;
     DWORD owner = 0;
     GetWindowThreadProcessId(GetAncestor(WindowFromPoint(POINT{W / 2, H / 2}), GA_ROOT), &owner);
-    return owner == process.Id() && ScreenShows(probes);
+    return owner == process.Id() && ScreenShows(probes) ? cover : nullptr;
 }
 
 // A named event, made and closed at once: nothing waits for it, but a trace of the wineserver's
@@ -275,8 +277,9 @@ TRun RunOnce(const TProgram& program, const std::vector<TProbe>& probes, long& l
     // once; if they do not, they are made as fast as they go, with a yield between, and a program
     // that never waits is checked from the start.
     WaitForInputIdle(process->Handle(), DWORD(CoverLimitMs));
+    HWND cover = nullptr;
     while (NowMs() - start < CoverLimitMs && process->Running()) {
-        if (CoverUp(*process, probes)) {
+        if ((cover = CoverUp(*process, probes))) {
             run.CoverMs = NowMs() - start;
             break;
         }
@@ -298,8 +301,7 @@ TRun RunOnce(const TProgram& program, const std::vector<TProbe>& probes, long& l
     if (GetProcessMemoryInfo(process->Handle(), &memory, sizeof memory))
         run.PeakWorkingSet = double(memory.PeakWorkingSetSize);
     if (run.CoverMs >= 0) {
-        if (const HWND cover = CoverOf(*process))
-            run.RepaintMs = RepaintMs(cover);
+        run.RepaintMs = RepaintMs(cover);
         e2e::Press(e2e::Button::Left);
         e2e::Release(e2e::Button::Left);
         if (const std::optional<DWORD> code = process->WaitForExit(ExitLimit))

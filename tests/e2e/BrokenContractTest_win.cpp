@@ -15,12 +15,6 @@ using namespace e2e;
 
 namespace {
 
-const std::wstring& ZandrelBrokenExe()
-{
-    static const std::wstring path = WindowsPath(Widen(E2E_ZANDREL_BROKEN_EXE));
-    return path;
-}
-
 TEST_F(ZandrelTest, ABrokenContractShowsItsOwnBoxAboveTheCoverAndEndsWithExitCode0)
 {
     Settings.SetString(L"Wallpaper",

@@ -117,17 +117,8 @@ const Storage Rle8Runs{[](int w, int h) {
                            std::vector<std::uint32_t> table;
                            for (std::uint32_t i = 0; i < 255; ++i)
                                table.push_back(Colour8(i));
-                           bmp::Bytes stream;
-                           for (int y = h - 1; y >= 0; --y) {
-                               for (int x = 0; x < w; x += 255) {
-                                   bmp::AppendU8(stream, std::uint32_t(std::min(255, w - x)));
-                                   bmp::AppendU8(stream, RunIndex(x, y));
-                               }
-                               bmp::AppendU16(stream, 0); // the end of the row
-                           }
-                           bmp::AppendU16(stream, 0x100); // the end of the picture
                            return bmp::File(bmp::Info(w, h, 8, BI_RLE8, 255), bmp::Palette(table),
-                                            stream);
+                                            bmp::RleRuns(w, h, RunIndex));
                        },
                        [](int x, int y) { return Colour8(RunIndex(x, y)); }};
 

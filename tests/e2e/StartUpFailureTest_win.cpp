@@ -15,18 +15,6 @@ using namespace e2e;
 
 namespace {
 
-const std::wstring& ZandrelOomExe()
-{
-    static const std::wstring path = WindowsPath(Widen(E2E_ZANDREL_OOM_EXE));
-    return path;
-}
-
-const std::wstring& ZandrelRefusedExe()
-{
-    static const std::wstring path = WindowsPath(Widen(E2E_ZANDREL_REFUSED_EXE));
-    return path;
-}
-
 struct StartUpFailureCase {
     const char* Name;
     const std::wstring& (*Exe)();

@@ -8,15 +8,33 @@
 
 namespace e2e {
 
+// The programs, by their Windows paths, each made once from the path under Z: that the build gives.
+namespace {
+std::wstring ProgramAt(const char* BuildPath) { return WindowsPath(Widen(BuildPath)); }
+} // namespace
 const std::wstring& ZandrelExe()
 {
-    static const std::wstring path = WindowsPath(Widen(E2E_ZANDREL_EXE));
+    static const std::wstring path = ProgramAt(E2E_ZANDREL_EXE);
     return path;
 }
-
+const std::wstring& ZandrelOomExe()
+{
+    static const std::wstring path = ProgramAt(E2E_ZANDREL_OOM_EXE);
+    return path;
+}
+const std::wstring& ZandrelRefusedExe()
+{
+    static const std::wstring path = ProgramAt(E2E_ZANDREL_REFUSED_EXE);
+    return path;
+}
+const std::wstring& ZandrelBrokenExe()
+{
+    static const std::wstring path = ProgramAt(E2E_ZANDREL_BROKEN_EXE);
+    return path;
+}
 const std::wstring& ProbeExe()
 {
-    static const std::wstring path = WindowsPath(Widen(E2E_PROBE_EXE));
+    static const std::wstring path = ProgramAt(E2E_PROBE_EXE);
     return path;
 }
 

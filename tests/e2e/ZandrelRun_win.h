@@ -13,7 +13,13 @@
 
 namespace e2e {
 
+// zandrel.exe, and the variants the tests build of it: the start without memory (zandrel_oom), on
+// a desktop that refuses its application window (zandrel_refused), with a contract that breaks
+// once the cover is up (zandrel_broken); and the probe that the driver starts beside them.
 const std::wstring& ZandrelExe();
+const std::wstring& ZandrelOomExe();
+const std::wstring& ZandrelRefusedExe();
+const std::wstring& ZandrelBrokenExe();
 const std::wstring& ProbeExe();
 // The folder of the tests' files, in the build tree, or the one that the environment variable
 // E2E_FILES_DIR names for a run beside another; made when first asked for.

@@ -121,6 +121,26 @@ inline Bytes Info(std::int32_t width, std::int32_t height, std::uint16_t bits,
     return h.Bytes40();
 }
 
+// The pixels of a BI_RLE8 or BI_RLE4 picture of width × height (stored bottom up, as RLE is) as
+// encoded runs of 255 pixels, the last of a row shorter: the run from column x of row y (0 the top)
+// repeats the byte Index(x, y), which RLE4 takes as two indices by turns. Each row ends with the
+// end of the line, the picture with the end of the picture. A picture far larger than a screen in a
+// file of a few hundred KiB.
+template <class Index>
+Bytes RleRuns(int width, int height, Index index)
+{
+    Bytes b;
+    for (int y = height - 1; y >= 0; --y) {
+        for (int x = 0; x < width; x += 255) {
+            AppendU8(b, std::uint32_t(std::min(255, width - x)));
+            AppendU8(b, index(x, y));
+        }
+        AppendU16(b, 0); // the end of the line
+    }
+    AppendU16(b, 0x100); // the end of the picture
+    return b;
+}
+
 inline Bytes Core(std::uint16_t width, std::uint16_t height, std::uint16_t bits)
 {
     CoreHeader h;

@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 
 class TDibSection {
@@ -46,6 +47,14 @@ public:
 
     // 0x00RRGGBB, rows top-down, Pitch = Width: a 32-bit DIB's rows need no padding.
     const TSurface& Surface() const { return surface_; }
+    // Every pixel Colour.
+    void Fill(std::uint32_t Colour) const
+    {
+        for (int y = 0; y < surface_.Height; ++y)
+            std::fill(surface_.Row(y), surface_.Row(y) + surface_.Width, Colour);
+    }
+    // A colour that nothing paints: a target filled with it first shows what a painting leaves.
+    static constexpr std::uint32_t Untouched = 0x00123456;
     HDC DC() const { return dc_.get(); }
 
 private:

@@ -241,24 +241,19 @@ TEST(Form, BoundsMoveTheWindowAtOnceAndReadBack)
     auto form = std::make_unique<TForm>(nullptr);
     form->SetBounds(190, 109, 427, 273);
     const HWND window = form->Handle();
-    const auto rect = [&] {
-        RECT r{};
-        GetWindowRect(window, &r);
-        return r;
-    };
-    EXPECT_EQ(rect().left, 190);
-    EXPECT_EQ(rect().bottom, 109 + 273);
+    EXPECT_EQ(WindowRect(window).left, 190);
+    EXPECT_EQ(WindowRect(window).bottom, 109 + 273);
     form->SetLeft(0);
     EXPECT_EQ(form->Left(), 0);
-    EXPECT_EQ(rect().left, 0);
+    EXPECT_EQ(WindowRect(window).left, 0);
     form->SetTop(form->Left());
-    EXPECT_EQ(rect().top, 0);
+    EXPECT_EQ(WindowRect(window).top, 0);
     form->SetWidth(1024);
     EXPECT_EQ(form->Width(), 1024);
-    EXPECT_EQ(rect().right, 1024);
+    EXPECT_EQ(WindowRect(window).right, 1024);
     form->SetHeight(768);
     EXPECT_EQ(form->Height(), 768);
-    EXPECT_EQ(rect().bottom, 768);
+    EXPECT_EQ(WindowRect(window).bottom, 768);
     EXPECT_FALSE(IsWindowVisible(window)) << "moving does not show the window";
     // Moved from outside, the form follows its window.
     SetWindowPos(window, nullptr, 5, 6, 70, 80, SWP_NOZORDER | SWP_NOACTIVATE);

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -284,9 +285,8 @@ TEST(ImagePaint, PaintsOnlyInsideTheClipping)
     const TPixelBuffer expected = Rendered(drawing);
     const TDibSection target(80, 60);
     const TSurface& s = target.Surface();
-    const std::uint32_t untouched = 0x00123456;
-    for (int y = 0; y < s.Height; ++y)
-        std::fill(s.Row(y), s.Row(y) + s.Width, untouched);
+    const std::uint32_t untouched = TDibSection::Untouched;
+    target.Fill(untouched);
     IntersectClipRect(target.DC(), 20, 10, 50, 33);
     PaintDrawing(target.DC(), drawing, 3, 2);
     GdiFlush();
@@ -362,43 +362,45 @@ bmp::Bytes LongRow()
 TEST(ImagePaint, ShowsWhatLiesBeneathWhereTheSystemRefuses)
 {
     const bmp::Bytes longRow = LongRow();
+    // Each scene with the pattern brushes its painting asks for when nothing is refused.
     const struct {
         const char* Name;
         bmp::Bytes File;
         TWallpaperPlacement Placement;
+        int Brushes;
     } scenes[] = {
-        {"a small tile", Indexed(7, 5, 8, false), wpTile},
-        {"a centred copy", Direct(20, 15, 24, false), wpCentre},
-        {"a tile as wide as the drawing", Direct(60, 7, 24, true), wpTile},
-        {"a one-pixel tile", Direct(1, 1, 24, false), wpTile},
-        {"a tile of one row of 2^26 pixels at one bit", longRow, wpTile},
+        {"a small tile", Indexed(7, 5, 8, false), wpTile, 1},
+        {"a centred copy", Direct(20, 15, 24, false), wpCentre, 0},
+        {"a tile as wide as the drawing", Direct(60, 7, 24, true), wpTile, 0},
+        {"a one-pixel tile", Direct(1, 1, 24, false), wpTile, 0},
+        {"a tile of one row of 2^26 pixels at one bit", longRow, wpTile, 0},
     };
     enum Shows { TheDrawing, WhatLiesBeneath };
     const struct {
         const char* Scene;
         Fault Refused;
         Shows Expected;
-        int Brushes; // pattern brushes asked for, when counted
     } rows[] = {
-        {"a small tile", Fault::None, TheDrawing, 1},
-        {"a small tile", Fault::BrushRefused, TheDrawing, -1},
-        {"a small tile", Fault::BitsRefused, TheDrawing, -1},
-        {"a small tile", Fault::NoGdiHandles, TheDrawing, -1},
-        {"a centred copy", Fault::None, TheDrawing, 0},
-        {"a centred copy", Fault::BitsRefused, WhatLiesBeneath, -1},
-        {"a centred copy", Fault::NoGdiHandles, TheDrawing, -1},
-        {"a tile as wide as the drawing", Fault::None, TheDrawing, 0},
-        {"a tile as wide as the drawing", Fault::BitsRefused, WhatLiesBeneath, -1},
-        {"a tile as wide as the drawing", Fault::NoGdiHandles, TheDrawing, -1},
-        {"a one-pixel tile", Fault::None, TheDrawing, 0},
-        {"a one-pixel tile", Fault::NoGdiHandles, TheDrawing, -1},
-        {"a tile of one row of 2^26 pixels at one bit", Fault::None, TheDrawing, 0},
-        {"a tile of one row of 2^26 pixels at one bit", Fault::BitsRefused, WhatLiesBeneath, -1},
+        {"a small tile", Fault::None, TheDrawing},
+        {"a small tile", Fault::BrushRefused, TheDrawing},
+        {"a small tile", Fault::BitsRefused, TheDrawing},
+        {"a small tile", Fault::NoGdiHandles, TheDrawing},
+        {"a centred copy", Fault::None, TheDrawing},
+        {"a centred copy", Fault::BitsRefused, WhatLiesBeneath},
+        {"a centred copy", Fault::NoGdiHandles, TheDrawing},
+        {"a tile as wide as the drawing", Fault::None, TheDrawing},
+        {"a tile as wide as the drawing", Fault::BitsRefused, WhatLiesBeneath},
+        {"a tile as wide as the drawing", Fault::NoGdiHandles, TheDrawing},
+        {"a one-pixel tile", Fault::None, TheDrawing},
+        {"a one-pixel tile", Fault::NoGdiHandles, TheDrawing},
+        {"a tile of one row of 2^26 pixels at one bit", Fault::None, TheDrawing},
+        {"a tile of one row of 2^26 pixels at one bit", Fault::BitsRefused, WhatLiesBeneath},
     };
-    const std::uint32_t untouched = 0x00123456;
+    const std::uint32_t untouched = TDibSection::Untouched;
     for (const auto& row : rows) {
-        const auto* scene = std::find_if(std::begin(scenes), std::end(scenes),
-                                         [&](const auto& s) { return s.Name == row.Scene; });
+        const auto* scene = std::find_if(std::begin(scenes), std::end(scenes), [&](const auto& s) {
+            return std::string_view(s.Name) == row.Scene;
+        });
         ASSERT_NE(scene, std::end(scenes));
         SCOPED_TRACE(std::string(row.Scene) + ", " + FaultNames[int(row.Refused)]);
         const TBitmap picture = Loaded(scene->File);
@@ -414,8 +416,7 @@ TEST(ImagePaint, ShowsWhatLiesBeneathWhereTheSystemRefuses)
 
         const TDibSection target(80, 60);
         const TSurface& s = target.Surface();
-        for (int y = 0; y < s.Height; ++y)
-            std::fill(s.Row(y), s.Row(y) + s.Width, untouched);
+        target.Fill(untouched);
         brushesMade = 0;
         {
             std::unique_ptr<TImportPatch> patch;
@@ -440,8 +441,8 @@ TEST(ImagePaint, ShowsWhatLiesBeneathWhereTheSystemRefuses)
             PaintDrawing(target.DC(), drawing, 3, 2);
             GdiFlush();
         }
-        if (row.Brushes >= 0) {
-            EXPECT_EQ(brushesMade, row.Brushes) << "pattern brushes asked for";
+        if (row.Refused == Fault::None) {
+            EXPECT_EQ(brushesMade, scene->Brushes) << "pattern brushes asked for";
         }
         int wrong = 0;
         for (int y = 0; y < s.Height; ++y)
@@ -465,8 +466,7 @@ TEST(FormPaint, PaintsWithNoGdiHandleLeft)
     image->Canvas()->Draw(0, 0, &picture);
     const TDibSection target(60, 40);
     const TSurface& s = target.Surface();
-    for (int y = 0; y < s.Height; ++y)
-        std::fill(s.Row(y), s.Row(y) + s.Width, 0x00123456u);
+    target.Fill(TDibSection::Untouched);
     {
         const TNoGdiHandles exhausted;
         SendMessageW(form->Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(target.DC()),

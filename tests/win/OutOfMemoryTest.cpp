@@ -233,13 +233,16 @@ protected:
         ExpectStoredForm(*run);
     }
 
+    // The form's place and size as its layout stores them, before the set-up moves it.
+    static constexpr RECT StoredPlace{190, 109, 190 + 427, 109 + 273};
+
     static void ExpectStoredForm(const TRun& run)
     {
         ASSERT_TRUE(run.Created) << run;
-        EXPECT_EQ(run.Rect.left, 190) << run;
-        EXPECT_EQ(run.Rect.top, 109) << run;
-        EXPECT_EQ(run.Rect.right - run.Rect.left, 427) << run;
-        EXPECT_EQ(run.Rect.bottom - run.Rect.top, 273) << run;
+        EXPECT_EQ(run.Rect.left, StoredPlace.left) << run;
+        EXPECT_EQ(run.Rect.top, StoredPlace.top) << run;
+        EXPECT_EQ(run.Rect.right - run.Rect.left, StoredPlace.right - StoredPlace.left) << run;
+        EXPECT_EQ(run.Rect.bottom - run.Rect.top, StoredPlace.bottom - StoredPlace.top) << run;
         EXPECT_FALSE(run.Topmost) << run;
         EXPECT_FALSE(run.Picture) << run;
     }
@@ -319,7 +322,7 @@ TEST_F(OutOfMemory, AFailureAfterTheSetUpsMovesLeavesTheFormHiddenOverTheScreen)
     const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     std::size_t afterTheMoves = 0;
     for (const TRun& run : runs_) {
-        if (!run.Created || !run.Failures.Count || run.Rect.left == 190)
+        if (!run.Created || !run.Failures.Count || EqualRect(&run.Rect, &StoredPlace))
             continue;
         ++afterTheMoves;
         EXPECT_TRUE(EqualRect(&run.Rect, &screen))

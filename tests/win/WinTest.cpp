@@ -60,10 +60,8 @@ TClientCapture::TClientCapture(HWND Window)
     height_ = client.bottom;
     const TDibSection capture(width_, height_);
     const TSurface& s = capture.Surface();
-    // Whatever the window leaves unpainted stays this colour, which nothing paints.
-    const std::uint32_t unpainted = 0x00123456;
-    for (int y = 0; y < s.Height; ++y)
-        std::fill(s.Row(y), s.Row(y) + s.Width, unpainted);
+    // Whatever the window leaves unpainted keeps a colour that nothing paints.
+    capture.Fill(TDibSection::Untouched);
     SendMessageW(Window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(capture.DC()), PRF_CLIENT);
     GdiFlush();
     for (int y = 0; y < s.Height; ++y)
